@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test. With --sanitize, also builds the unit
+# tests with AddressSanitizer and UndefinedBehaviorSanitizer and runs them.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+
+"$root/scripts/setup.sh"
+
+jobs="$(nproc)"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+ninja -C build
+
+status=0
+ctest --test-dir build --output-on-failure -j "$jobs" || status=1
+
+if [ -d tests/bridge ] && compgen -G "tests/bridge/test_*.py" >/dev/null; then
+  ORVANE_BUILD="$root/build" /usr/bin/python3 -m pytest -q tests/bridge || status=1
+fi
+
+if [ "${1:-}" = "--sanitize" ]; then
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_SANITIZE=ON \
+    -DORVANE_DESKTOP=OFF -DORVANE_BENCH=OFF >/dev/null
+  ninja -C build-asan
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit || status=1
+fi
+
+exit "$status"

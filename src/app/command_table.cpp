@@ -1,0 +1,10 @@
+#include "app/command.hpp"
+
+namespace orv::app {
+
+CommandTable build_command_table() {
+    CommandTable table;
+    return table;
+}
+
+}  // namespace orv::app

@@ -1,0 +1,164 @@
+#include "app/driver/driver.hpp"
+
+#include <iostream>
+
+#include "common/secret.hpp"
+
+namespace orv::app::driver {
+
+namespace {
+
+// Echoes a request's id exactly as it came (any JSON value).
+void write_value(std::string& out, const json::Value& v) {
+    switch (v.kind) {
+    case json::Kind::Null: out += "null"; break;
+    case json::Kind::Bool: out += v.boolean ? "true" : "false"; break;
+    case json::Kind::Int: out += std::to_string(v.int_value); break;
+    case json::Kind::Uint: out += std::to_string(v.uint_value); break;
+    case json::Kind::Float: out += json::format_double(v.float_value); break;
+    case json::Kind::String: json::append_quoted(out, v.text); break;
+    case json::Kind::Array:
+        out += '[';
+        for (std::size_t i = 0; i < v.items.size(); ++i) {
+            if (i) out += ',';
+            write_value(out, v.items[i]);
+        }
+        out += ']';
+        break;
+    case json::Kind::Object:
+        out += '{';
+        for (std::size_t i = 0; i < v.members.size(); ++i) {
+            if (i) out += ',';
+            json::append_quoted(out, v.members[i].first);
+            out += ':';
+            write_value(out, v.members[i].second);
+        }
+        out += '}';
+        break;
+    }
+}
+
+json::Value* member(json::Value& obj, std::string_view key) {
+    json::Value* found = nullptr;
+    for (auto& m : obj.members) {
+        if (m.first == key) found = &m.second;
+    }
+    return found;
+}
+
+std::string error_line(const std::string& prefix, std::string_view why) {
+    return prefix + "\"err\":" + json::quoted(why) + "}";
+}
+
+}  // namespace
+
+Driver::Driver(std::function<void(const std::string&)> emit)
+    : emit_(std::move(emit)),
+      context_(config::build_app_context()),
+      window_(context_.identity.product_name),
+      app_(context_, platform::Services{dialogs_, clipboard_, window_, window_}) {}
+
+Driver::~Driver() { finish(); }
+
+void Driver::emit_line(const std::string& line) {
+    std::lock_guard lock(emit_mu_);
+    emit_(line);
+}
+
+void Driver::finish() { app_.workers.wait_idle(); }
+
+void Driver::handle_line(std::string& line) {
+    std::string why;
+    auto parsed = json::parse(line, &why);
+    wipe(line);  // the raw text may carry a password
+    if (!parsed) {
+        emit_line(error_line("{", "invalid JSON: " + why));
+        return;
+    }
+    json::Value& msg = *parsed;
+    if (!msg.is_object()) {
+        json::wipe(msg);
+        emit_line(error_line("{", "a request is a JSON object"));
+        return;
+    }
+
+    std::string prefix = "{";
+    if (const json::Value* id = msg.find_last("id")) {
+        prefix += "\"id\":";
+        write_value(prefix, *id);
+        prefix += ',';
+    }
+
+    if (json::Value* d = member(msg, "dialog")) {
+        if (d->kind == json::Kind::Null) {
+            dialogs_.push(std::nullopt);
+        } else if (d->is_string()) {
+            dialogs_.push(std::filesystem::path(d->text));
+        } else {
+            emit_line(error_line(prefix, "dialog takes a path or null"));
+            return;
+        }
+        emit_line(prefix + "\"ok\":null}");
+        return;
+    }
+    if (member(msg, "clipboard") != nullptr) {
+        emit_line(prefix + "\"ok\":" + json::quoted(clipboard_.text()) + "}");
+        return;
+    }
+    if (member(msg, "window") != nullptr) {
+        auto s = window_.snapshot();
+        std::string out = prefix + "\"ok\":";
+        json::Writer w(out);
+        w.begin_object()
+            .key("title").string(s.title)
+            .key("icon").string(s.icon)
+            .key("visible").boolean(s.visible)
+            .key("trayShow").string(s.tray_show)
+            .key("trayQuit").string(s.tray_quit)
+            .key("trayTooltip").string(s.tray_tooltip)
+            .key("trayIcon").string(s.tray_icon)
+            .end_object();
+        emit_line(out + "}");
+        return;
+    }
+
+    json::Value* cmd = member(msg, "cmd");
+    if (cmd == nullptr || !cmd->is_string()) {
+        json::wipe(msg);
+        emit_line(error_line(prefix, "a request names its command in \"cmd\""));
+        return;
+    }
+    CommandRequest request;
+    request.name = cmd->text;
+    if (json::Value* args = member(msg, "args")) {
+        request.args = std::move(*args);
+    } else {
+        request.args.kind = json::Kind::Object;
+    }
+    json::wipe(msg);
+    request.responder = Responder([this, prefix](Outcome o) {
+        if (o.ok) {
+            emit_line(prefix + "\"ok\":" + o.text + "}");
+        } else {
+            emit_line(error_line(prefix, o.text));
+        }
+    });
+    if (!dispatch_command(app_, std::move(request))) {
+        request.responder.answer(fail(not_found_text(request.name)));
+    }
+}
+
+int run_driver(std::istream& in) {
+    Driver driver([](const std::string& line) {
+        std::cout << line << '\n' << std::flush;
+    });
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        driver.handle_line(line);
+    }
+    driver.finish();
+    return 0;
+}
+
+}  // namespace orv::app::driver

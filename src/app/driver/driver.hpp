@@ -1,0 +1,47 @@
+// The test driver: the program's dispatcher behind a line protocol instead of
+// a window. One JSON object per input line, one answer line per input line.
+#pragma once
+
+#include <functional>
+#include <istream>
+#include <mutex>
+#include <string>
+
+#include "app/app.hpp"
+#include "platform/headless/headless.hpp"
+
+namespace orv::app::driver {
+
+class Driver {
+public:
+    // `emit` receives each answer line (without the line feed); it is called
+    // from worker threads too, never twice at once.
+    explicit Driver(std::function<void(const std::string&)> emit);
+    ~Driver();
+
+    // Handles one input line; its answer is emitted now (directives, errors)
+    // or when its task ends (commands).
+    void handle_line(std::string& line);
+    // Waits until every command has answered.
+    void finish();
+
+    platform::headless::QueuedDialogs& dialogs() { return dialogs_; }
+    platform::headless::MemoryClipboard& clipboard() { return clipboard_; }
+    platform::headless::MemoryWindow& window() { return window_; }
+
+private:
+    void emit_line(const std::string& line);
+
+    std::function<void(const std::string&)> emit_;
+    std::mutex emit_mu_;
+    config::AppContext context_;
+    platform::headless::QueuedDialogs dialogs_;
+    platform::headless::MemoryClipboard clipboard_;
+    platform::headless::MemoryWindow window_;
+    App app_;
+};
+
+// Reads `in` to its end, writing answers to stdout; returns the exit code.
+int run_driver(std::istream& in);
+
+}  // namespace orv::app::driver

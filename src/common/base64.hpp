@@ -1,0 +1,26 @@
+// Base64 (RFC 4648 section 4, strict) and the URL-safe form used for ids.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv {
+
+// Standard alphabet, padded with "=" to a multiple of four characters.
+std::string base64_encode(const std::uint8_t* data, std::size_t size);
+inline std::string base64_encode(const std::vector<std::uint8_t>& v) { return base64_encode(v.data(), v.size()); }
+
+// Strict decoding: only the 64 characters and "=" exactly as the encoder
+// writes them, zero leftover bits, no white space. The empty text is no bytes.
+std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text);
+
+// URL-safe alphabet without padding (new entry and account ids).
+std::string base64url_encode(const std::uint8_t* data, std::size_t size);
+
+// RFC 4648 Base32, most significant bit first, without "=".
+std::string base32_encode(const std::uint8_t* data, std::size_t size);
+
+}  // namespace orv

@@ -1,0 +1,675 @@
+// Strict JSON reader and writers (see json.hpp for the rules).
+//
+// The reader is a small hand parser rather than nlohmann's: it runs twice
+// over the text. The first pass validates everything and records how many
+// children each container has; the second pass builds the tree with exactly
+// reserved vectors, and sizes each string by a scan before decoding it.
+// Nothing is ever reallocated while building, so no copy of a string (which
+// may be a secret) is left behind in freed memory, and the tree handed back
+// is the only place the decoded texts live (see wipe()). Both passes are
+// iterative with an explicit stack bounded by max_depth.
+#include "common/json.hpp"
+
+#include "common/secret.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <locale.h>
+#include <system_error>
+
+namespace orv::json {
+
+const Value* Value::find_last(std::string_view key) const {
+    if (kind != Kind::Object) return nullptr;
+    for (auto it = members.rbegin(); it != members.rend(); ++it) {
+        if (it->first == key) return &it->second;
+    }
+    return nullptr;
+}
+
+std::size_t Value::count(std::string_view key) const {
+    if (kind != Kind::Object) return 0;
+    std::size_t n = 0;
+    for (const auto& m : members) {
+        if (m.first == key) ++n;
+    }
+    return n;
+}
+
+namespace {
+
+// Strings and numbers are read outside any locale: only the "C" one.
+double strtod_c(const char* text) {
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return strtod_l(text, nullptr, c_locale);
+}
+
+bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+std::size_t utf8_length(std::uint32_t cp) {
+    return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+}
+
+// Length of the well-formed UTF-8 sequence (RFC 3629) of two or more bytes
+// starting at p, or 0 when it is ill-formed (overlong, surrogate, beyond
+// U+10FFFF, truncated, stray continuation byte).
+std::size_t utf8_sequence(const unsigned char* p, const unsigned char* end) {
+    const std::size_t left = static_cast<std::size_t>(end - p);
+    const unsigned char b0 = p[0];
+    auto cont = [](unsigned char b) { return b >= 0x80 && b <= 0xBF; };
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        return left >= 2 && cont(p[1]) ? 2 : 0;
+    }
+    if (b0 >= 0xE0 && b0 <= 0xEF) {
+        if (left < 3) return 0;
+        const unsigned char lo = b0 == 0xE0 ? 0xA0 : 0x80;
+        const unsigned char hi = b0 == 0xED ? 0x9F : 0xBF;
+        return p[1] >= lo && p[1] <= hi && cont(p[2]) ? 3 : 0;
+    }
+    if (b0 >= 0xF0 && b0 <= 0xF4) {
+        if (left < 4) return 0;
+        const unsigned char lo = b0 == 0xF0 ? 0x90 : 0x80;
+        const unsigned char hi = b0 == 0xF4 ? 0x8F : 0xBF;
+        return p[1] >= lo && p[1] <= hi && cont(p[2]) && cont(p[3]) ? 4 : 0;
+    }
+    return 0;
+}
+
+struct Failure {
+    const char* reason = nullptr;
+    std::size_t offset = 0;
+};
+
+// One pass over the text. Build == false validates and fills `counts` (the
+// number of children of each container, in text order); Build == true
+// consumes them to build the tree.
+template <bool Build>
+class Pass {
+public:
+    Pass(std::string_view text, std::vector<std::size_t>& counts)
+        : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), counts_(counts) {}
+
+    // Reads the whole text into `root` (ignored when !Build).
+    bool run(Value& root) {
+        struct Frame {
+            Value* container;
+            std::size_t count_index;
+            bool object;
+        };
+        std::vector<Frame> stack;
+        stack.reserve(max_depth + 1);
+
+        skip_ws();
+        if (p_ == end_) return fail("empty input");
+        Value* target = &root;
+        for (;;) {
+            // A value goes into *target.
+            skip_ws();
+            if (p_ == end_) return fail("unexpected end of input");
+            const char c = *p_;
+            if (c == '{' || c == '[') {
+                const bool object = c == '{';
+                if (stack.size() >= static_cast<std::size_t>(max_depth)) return fail("nesting too deep");
+                ++p_;
+                std::size_t index = 0;
+                if constexpr (Build) {
+                    target->kind = object ? Kind::Object : Kind::Array;
+                    const std::size_t n = counts_[next_count_++];
+                    if (object) {
+                        target->members.reserve(n);
+                    } else {
+                        target->items.reserve(n);
+                    }
+                } else {
+                    index = counts_.size();
+                    counts_.push_back(0);
+                }
+                skip_ws();
+                if (p_ != end_ && *p_ == (object ? '}' : ']')) {
+                    ++p_;  // empty container, the value is complete
+                } else {
+                    stack.push_back({target, index, object});
+                    if (!open_child(stack.back().container, index, object, target)) return false;
+                    continue;
+                }
+            } else if (!scalar(*target)) {
+                return false;
+            }
+
+            // The value is complete: a separator, a closing bracket or the end.
+            for (;;) {
+                if (stack.empty()) {
+                    skip_ws();
+                    if (p_ != end_) return fail("trailing characters");
+                    return true;
+                }
+                Frame& top = stack.back();
+                skip_ws();
+                if (p_ == end_) return fail("unexpected end of input");
+                if (*p_ == ',') {
+                    ++p_;
+                    if (!open_child(top.container, top.count_index, top.object, target)) return false;
+                    break;
+                }
+                if (*p_ == (top.object ? '}' : ']')) {
+                    ++p_;
+                    stack.pop_back();
+                    continue;
+                }
+                return fail(top.object ? "expected ',' or '}'" : "expected ',' or ']'");
+            }
+        }
+    }
+
+    Failure failure() const { return failure_; }
+
+private:
+    bool fail(const char* reason) {
+        failure_.reason = reason;
+        failure_.offset = static_cast<std::size_t>(p_ - begin_);
+        return false;
+    }
+
+    void skip_ws() {
+        while (p_ != end_ && is_ws(*p_)) ++p_;
+    }
+
+    // Starts the next child of a container: for an object reads `"key" :`.
+    // Sets `target` to the slot where the child's value goes.
+    bool open_child(Value* container, std::size_t count_index, bool object, Value*& target) {
+        if constexpr (!Build) {
+            ++counts_[count_index];
+        } else {
+            (void)count_index;
+        }
+        if (!object) {
+            if constexpr (Build) {
+                container->items.emplace_back();
+                target = &container->items.back();
+            }
+            return true;
+        }
+        skip_ws();
+        if (p_ == end_) return fail("unexpected end of input");
+        if (*p_ != '"') return fail("expected a string key");
+        if constexpr (Build) {
+            container->members.emplace_back();
+            Member& m = container->members.back();
+            if (!string(m.first)) return false;
+            target = &m.second;
+        } else {
+            std::string unused;
+            if (!string(unused)) return false;
+        }
+        skip_ws();
+        if (p_ == end_) return fail("unexpected end of input");
+        if (*p_ != ':') return fail("expected ':'");
+        ++p_;
+        return true;
+    }
+
+    bool literal(std::string_view word) {
+        if (static_cast<std::size_t>(end_ - p_) < word.size() || std::memcmp(p_, word.data(), word.size()) != 0) {
+            return fail("invalid literal");
+        }
+        p_ += word.size();
+        return true;
+    }
+
+    bool scalar(Value& v) {
+        switch (*p_) {
+            case '"':
+                if constexpr (Build) {
+                    v.kind = Kind::String;
+                    return string(v.text);
+                } else {
+                    std::string unused;
+                    return string(unused);
+                }
+            case 't':
+                if (!literal("true")) return false;
+                v.kind = Kind::Bool;
+                v.boolean = true;
+                return true;
+            case 'f':
+                if (!literal("false")) return false;
+                v.kind = Kind::Bool;
+                v.boolean = false;
+                return true;
+            case 'n':
+                if (!literal("null")) return false;
+                v.kind = Kind::Null;
+                return true;
+            default:
+                if (*p_ == '-' || (*p_ >= '0' && *p_ <= '9')) return number(v);
+                return fail("unexpected character");
+        }
+    }
+
+    bool number(Value& v) {
+        const char* start = p_;
+        const bool negative = *p_ == '-';
+        if (negative) ++p_;
+        if (p_ == end_ || !(*p_ >= '0' && *p_ <= '9')) return fail("invalid number");
+        const char* digits = p_;
+        if (*p_ == '0') {
+            ++p_;
+        } else {
+            while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+        }
+        const char* digits_end = p_;
+        bool integral = true;
+        if (p_ != end_ && *p_ == '.') {
+            integral = false;
+            ++p_;
+            if (p_ == end_ || !(*p_ >= '0' && *p_ <= '9')) return fail("invalid number");
+            while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+        }
+        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+            integral = false;
+            ++p_;
+            if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+            if (p_ == end_ || !(*p_ >= '0' && *p_ <= '9')) return fail("invalid number");
+            while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+        }
+
+        if (integral) {
+            std::uint64_t magnitude = 0;
+            auto r = std::from_chars(digits, digits_end, magnitude);
+            if (r.ec == std::errc() && r.ptr == digits_end) {
+                if (!negative || magnitude == 0) {
+                    v.kind = Kind::Uint;  // "-0" is the unsigned zero
+                    v.uint_value = magnitude;
+                    return true;
+                }
+                constexpr std::uint64_t min_magnitude = std::uint64_t{1} << 63;
+                if (magnitude <= min_magnitude) {
+                    v.kind = Kind::Int;
+                    v.int_value = magnitude == min_magnitude ? std::numeric_limits<std::int64_t>::min()
+                                                             : -static_cast<std::int64_t>(magnitude);
+                    return true;
+                }
+            }
+            // Beyond 64 bits: read as a double below.
+        }
+
+        double d = 0;
+        auto r = std::from_chars(start, p_, d);
+        if (r.ec == std::errc::result_out_of_range) {
+            // libstdc++ reports both overflow and underflow to zero; strtod
+            // tells them apart (zero versus infinity).
+            std::string copy(start, p_);
+            d = strtod_c(copy.c_str());
+            orv::wipe(copy);
+            if (std::isinf(d)) {
+                p_ = start;
+                return fail("number out of range");
+            }
+        } else if (r.ec != std::errc() || r.ptr != p_) {
+            p_ = start;
+            return fail("invalid number");
+        }
+        v.kind = Kind::Float;
+        v.float_value = d;
+        return true;
+    }
+
+    bool hex4(std::uint32_t& out) {
+        if (end_ - p_ < 4) return fail("invalid \\u escape");
+        std::uint32_t value = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int h = hex_value(p_[i]);
+            if (h < 0) return fail("invalid \\u escape");
+            value = (value << 4) | static_cast<std::uint32_t>(h);
+        }
+        p_ += 4;
+        out = value;
+        return true;
+    }
+
+    // Reads a string starting at the opening quote into `out`, reserved to
+    // its exact decoded length first so that it never reallocates.
+    bool string(std::string& out) {
+        std::size_t length = 0;
+        if constexpr (Build) {
+            const char* start = p_;
+            if (!scan_string<false>(out, length)) return false;
+            p_ = start;
+            out.reserve(length);
+            return scan_string<true>(out, length);
+        } else {
+            return scan_string<false>(out, length);
+        }
+    }
+
+    // Reads a string starting at the opening quote: appends it to `out`
+    // (Emit) or only validates it and counts its decoded bytes in `length`.
+    template <bool Emit>
+    bool scan_string(std::string& out, std::size_t& length) {
+        ++p_;  // opening quote
+        for (;;) {
+            // Copy a run of plain ASCII at once.
+            const char* run = p_;
+            while (p_ != end_) {
+                const auto b = static_cast<unsigned char>(*p_);
+                if (b < 0x20 || b == '"' || b == '\\' || b >= 0x80) break;
+                ++p_;
+            }
+            if (p_ != run) {
+                if constexpr (Emit) {
+                    out.append(run, static_cast<std::size_t>(p_ - run));
+                } else {
+                    length += static_cast<std::size_t>(p_ - run);
+                }
+            }
+            if (p_ == end_) return fail("unterminated string");
+            const auto b = static_cast<unsigned char>(*p_);
+            if (b == '"') {
+                ++p_;
+                return true;
+            }
+            if (b < 0x20) return fail("control character in string");
+            if (b >= 0x80) {
+                const std::size_t n = utf8_sequence(reinterpret_cast<const unsigned char*>(p_),
+                                                    reinterpret_cast<const unsigned char*>(end_));
+                if (n == 0) return fail("invalid UTF-8");
+                if constexpr (Emit) {
+                    out.append(p_, n);
+                } else {
+                    length += n;
+                }
+                p_ += n;
+                continue;
+            }
+            // Backslash.
+            const char* escape = p_;
+            ++p_;
+            if (p_ == end_) return fail("unterminated string");
+            char simple = 0;
+            switch (*p_) {
+                case '"': simple = '"'; break;
+                case '\\': simple = '\\'; break;
+                case '/': simple = '/'; break;
+                case 'b': simple = '\b'; break;
+                case 'f': simple = '\f'; break;
+                case 'n': simple = '\n'; break;
+                case 'r': simple = '\r'; break;
+                case 't': simple = '\t'; break;
+                case 'u': break;
+                default: p_ = escape; return fail("invalid escape");
+            }
+            ++p_;
+            if (simple != 0) {
+                if constexpr (Emit) {
+                    out.push_back(simple);
+                } else {
+                    ++length;
+                }
+                continue;
+            }
+            std::uint32_t cp = 0;
+            if (!hex4(cp)) return false;
+            if (cp >= 0xDC00 && cp <= 0xDFFF) {
+                p_ = escape;
+                return fail("lone surrogate escape");
+            }
+            if (cp >= 0xD800 && cp <= 0xDBFF) {
+                std::uint32_t low = 0;
+                if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') {
+                    p_ = escape;
+                    return fail("lone surrogate escape");
+                }
+                p_ += 2;
+                if (!hex4(low)) return false;
+                if (low < 0xDC00 || low > 0xDFFF) {
+                    p_ = escape;
+                    return fail("lone surrogate escape");
+                }
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+            }
+            if constexpr (Emit) {
+                append_utf8(out, cp);
+            } else {
+                length += utf8_length(cp);
+            }
+        }
+    }
+
+    const char* begin_;
+    const char* p_;
+    const char* end_;
+    std::vector<std::size_t>& counts_;
+    std::size_t next_count_ = 0;
+    Failure failure_;
+};
+
+void set_error(std::string* error, const Failure& f) {
+    if (error == nullptr) return;
+    *error = f.reason;
+    *error += " at byte ";
+    *error += std::to_string(f.offset);
+}
+
+}  // namespace
+
+std::optional<Value> parse(std::string_view text, std::string* error) {
+    if (text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0) {
+        set_error(error, {"byte-order mark", 0});
+        return std::nullopt;
+    }
+    std::vector<std::size_t> counts;
+    {
+        Value unused;
+        Pass<false> check(text, counts);
+        if (!check.run(unused)) {
+            set_error(error, check.failure());
+            return std::nullopt;
+        }
+    }
+    std::optional<Value> result;
+    result.emplace();
+    Pass<true> build(text, counts);
+    if (!build.run(*result)) {  // cannot happen after the first pass
+        set_error(error, build.failure());
+        wipe(*result);
+        result.reset();
+    }
+    return result;
+}
+
+void wipe(Value& value) {
+    std::vector<Value*> pending{&value};
+    while (!pending.empty()) {
+        Value* v = pending.back();
+        pending.pop_back();
+        orv::wipe(v->text);
+        for (Value& item : v->items) pending.push_back(&item);
+        for (Member& m : v->members) {
+            orv::wipe(m.first);
+            pending.push_back(&m.second);
+        }
+    }
+}
+
+void append_quoted(std::string& out, std::string_view s) {
+    static constexpr char hex[] = "0123456789abcdef";
+    out.push_back('"');
+    const char* p = s.data();
+    const char* end = p + s.size();
+    while (p != end) {
+        const char* run = p;
+        while (p != end) {
+            const auto b = static_cast<unsigned char>(*p);
+            if (b < 0x20 || b == '"' || b == '\\') break;
+            ++p;
+        }
+        out.append(run, static_cast<std::size_t>(p - run));
+        if (p == end) break;
+        const auto b = static_cast<unsigned char>(*p++);
+        switch (b) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default: {
+                const char esc[] = {'\\', 'u', '0', '0', hex[b >> 4], hex[b & 0xF]};
+                out.append(esc, sizeof esc);
+            }
+        }
+    }
+    out.push_back('"');
+}
+
+std::string quoted(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + 2);
+    append_quoted(out, s);
+    return out;
+}
+
+std::string format_double(double d) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, d);
+    std::string s(buf, r.ptr);
+    if (s.find_first_of(".e") == std::string::npos && s.find("inf") == std::string::npos &&
+        s.find("nan") == std::string::npos) {
+        s += ".0";
+    }
+    return s;
+}
+
+void Writer::separate() {
+    if (after_key_) {
+        after_key_ = false;
+        return;
+    }
+    if (!first_.empty()) {
+        if (!first_.back()) out_.push_back(',');
+        first_.back() = false;
+    }
+}
+
+Writer& Writer::begin_object() {
+    separate();
+    out_.push_back('{');
+    first_.push_back(true);
+    return *this;
+}
+
+Writer& Writer::end_object() {
+    out_.push_back('}');
+    if (!first_.empty()) first_.pop_back();
+    after_key_ = false;
+    return *this;
+}
+
+Writer& Writer::begin_array() {
+    separate();
+    out_.push_back('[');
+    first_.push_back(true);
+    return *this;
+}
+
+Writer& Writer::end_array() {
+    out_.push_back(']');
+    if (!first_.empty()) first_.pop_back();
+    after_key_ = false;
+    return *this;
+}
+
+Writer& Writer::key(std::string_view k) {
+    separate();
+    append_quoted(out_, k);
+    out_.push_back(':');
+    after_key_ = true;
+    return *this;
+}
+
+Writer& Writer::string(std::string_view s) {
+    separate();
+    append_quoted(out_, s);
+    return *this;
+}
+
+Writer& Writer::integer(std::int64_t v) {
+    separate();
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out_.append(buf, r.ptr);
+    return *this;
+}
+
+Writer& Writer::unsigned_integer(std::uint64_t v) {
+    separate();
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out_.append(buf, r.ptr);
+    return *this;
+}
+
+Writer& Writer::boolean(bool b) {
+    separate();
+    out_ += b ? "true" : "false";
+    return *this;
+}
+
+Writer& Writer::null() {
+    separate();
+    out_ += "null";
+    return *this;
+}
+
+Writer& Writer::raw(std::string_view json) {
+    separate();
+    out_.append(json);
+    return *this;
+}
+
+std::string pretty_object(const std::vector<std::pair<std::string, std::string>>& members) {
+    if (members.empty()) return "{}";
+    std::string out = "{\n";
+    bool first = true;
+    for (const auto& [key, value] : members) {
+        if (!first) out += ",\n";
+        first = false;
+        out += "  ";
+        append_quoted(out, key);
+        out += ": ";
+        out += value;
+    }
+    out += "\n}";
+    return out;
+}
+
+}  // namespace orv::json

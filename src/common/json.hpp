@@ -1,0 +1,92 @@
+// Strict JSON: one reader for every stored file and every command argument,
+// and the writers for compact answers and the pretty stored files.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace orv::json {
+
+enum class Kind : std::uint8_t { Null, Bool, Int, Uint, Float, String, Array, Object };
+
+struct Value;
+using Member = std::pair<std::string, Value>;
+
+// A parsed value. Objects keep their members in text order, duplicates
+// included, so record readers can refuse a repeated field.
+struct Value {
+    Kind kind = Kind::Null;
+    bool boolean = false;
+    std::int64_t int_value = 0;    // Kind::Int: negative integers only
+    std::uint64_t uint_value = 0;  // Kind::Uint: integers from 0 to 2^64-1
+    double float_value = 0;        // Kind::Float: a fraction, an exponent, or an integer beyond 64 bits
+    std::string text;              // Kind::String (unescaped UTF-8)
+    std::vector<Value> items;      // Kind::Array
+    std::vector<Member> members;   // Kind::Object
+
+    bool is_object() const { return kind == Kind::Object; }
+    bool is_array() const { return kind == Kind::Array; }
+    bool is_string() const { return kind == Kind::String; }
+    bool is_integer() const { return kind == Kind::Int || kind == Kind::Uint; }
+
+    // Last member named `key`, or null (generic readers take the last occurrence).
+    const Value* find_last(std::string_view key) const;
+    // Number of members named `key`.
+    std::size_t count(std::string_view key) const;
+};
+
+// Nesting of objects and arrays deeper than this fails.
+inline constexpr int max_depth = 127;
+
+// Reads exactly one value that only space, tab, LF or CR may surround.
+// Fails on a byte-order mark, invalid UTF-8, nesting beyond max_depth,
+// empty input or trailing garbage. `error` (optional) receives a short reason.
+std::optional<Value> parse(std::string_view text, std::string* error = nullptr);
+
+// Overwrites every string of the tree (keys and values) with zeros over its
+// whole capacity; used on argument trees that carried secrets.
+void wipe(Value& value);
+
+// Appends `s` as a JSON string: only the quote, the backslash and control
+// characters are escaped; everything else is copied as raw UTF-8.
+void append_quoted(std::string& out, std::string_view s);
+std::string quoted(std::string_view s);
+
+// Shortest text that reads back to the same double (used in messages).
+std::string format_double(double d);
+
+// Compact writer: no whitespace, values in the order they are written.
+class Writer {
+public:
+    explicit Writer(std::string& out) : out_(out) {}
+
+    Writer& begin_object();
+    Writer& end_object();
+    Writer& begin_array();
+    Writer& end_array();
+    Writer& key(std::string_view k);
+    Writer& string(std::string_view s);
+    Writer& integer(std::int64_t v);
+    Writer& unsigned_integer(std::uint64_t v);
+    Writer& boolean(bool b);
+    Writer& null();
+    // Inserts already-encoded JSON as one value.
+    Writer& raw(std::string_view json);
+
+private:
+    void separate();
+    std::string& out_;
+    std::vector<bool> first_;  // one flag per open container
+    bool after_key_ = false;
+};
+
+// Pretty form of the stored files: a flat object, "{" LF, then one line per
+// member ("  \"key\": value"), separated by "," LF, then LF "}" with no final LF.
+// Values are already-encoded JSON texts.
+std::string pretty_object(const std::vector<std::pair<std::string, std::string>>& members);
+
+}  // namespace orv::json

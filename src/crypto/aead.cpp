@@ -1,0 +1,95 @@
+#include "crypto/aead.hpp"
+
+#include <sodium.h>
+
+#include <array>
+#include <cstring>
+
+#include "common/random.hpp"
+#include "crypto/aead_detail.hpp"
+#include "crypto/sodium_ready.hpp"
+
+namespace orv {
+
+static_assert(aead_key_size == crypto_aead_xchacha20poly1305_ietf_KEYBYTES);
+static_assert(aead_nonce_size == crypto_aead_xchacha20poly1305_ietf_NPUBBYTES);
+static_assert(aead_tag_size == crypto_aead_xchacha20poly1305_ietf_ABYTES);
+
+namespace {
+
+// The key is used from a private copy that is zeroed on every path.
+class WorkingKey {
+public:
+    explicit WorkingKey(const SecretBytes& key) { std::memcpy(bytes_.data(), key.data(), bytes_.size()); }
+    ~WorkingKey() { sodium_memzero(bytes_.data(), bytes_.size()); }
+    WorkingKey(const WorkingKey&) = delete;
+    WorkingKey& operator=(const WorkingKey&) = delete;
+    const std::uint8_t* data() const { return bytes_.data(); }
+
+private:
+    std::array<std::uint8_t, aead_key_size> bytes_;
+};
+
+}  // namespace
+
+namespace detail {
+
+std::optional<std::vector<std::uint8_t>> xchacha_seal(const SecretBytes& key, std::span<const std::uint8_t> nonce,
+                                                      std::span<const std::uint8_t> ad,
+                                                      std::span<const std::uint8_t> plaintext) {
+    if (!sodium_ready() || key.size() != aead_key_size || nonce.size() != aead_nonce_size ||
+        plaintext.size() > crypto_aead_xchacha20poly1305_ietf_MESSAGEBYTES_MAX) {
+        return std::nullopt;
+    }
+    WorkingKey work(key);
+    std::vector<std::uint8_t> out(plaintext.size() + aead_tag_size);
+    unsigned long long out_len = 0;
+    if (crypto_aead_xchacha20poly1305_ietf_encrypt(out.data(), &out_len, plaintext.data(), plaintext.size(),
+                                                   ad.data(), ad.size(), nullptr, nonce.data(),
+                                                   work.data()) != 0 ||
+        out_len != out.size()) {
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::optional<SecretBytes> xchacha_open(const SecretBytes& key, std::span<const std::uint8_t> nonce,
+                                        std::span<const std::uint8_t> ad, std::span<const std::uint8_t> ciphertext) {
+    if (!sodium_ready() || key.size() != aead_key_size || nonce.size() != aead_nonce_size ||
+        ciphertext.size() < aead_tag_size) {
+        return std::nullopt;
+    }
+    WorkingKey work(key);
+    // libsodium checks the tag before writing any plaintext; the buffer is
+    // wiped by SecretBytes whatever the outcome.
+    SecretBytes out(ciphertext.size() - aead_tag_size);
+    unsigned long long out_len = 0;
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(out.data(), &out_len, nullptr, ciphertext.data(),
+                                                   ciphertext.size(), ad.data(), ad.size(), nonce.data(),
+                                                   work.data()) != 0 ||
+        out_len != out.size()) {
+        return std::nullopt;
+    }
+    return out;
+}
+
+}  // namespace detail
+
+Result<SealedBlob, CryptoError> encrypt_blob(const SecretBytes& key, std::span<const std::uint8_t> plaintext) {
+    SealedBlob blob;
+    blob.nonce.resize(aead_nonce_size);
+    if (!random_bytes(blob.nonce.data(), blob.nonce.size())) return Err{CryptoError::Random};
+    auto ciphertext = detail::xchacha_seal(key, blob.nonce, {}, plaintext);
+    if (!ciphertext) return Err{CryptoError::Encrypt};
+    blob.ciphertext = std::move(*ciphertext);
+    return blob;
+}
+
+Result<SecretBytes, CryptoError> decrypt_blob(const SecretBytes& key, std::span<const std::uint8_t> nonce,
+                                              std::span<const std::uint8_t> ciphertext) {
+    auto plaintext = detail::xchacha_open(key, nonce, {}, ciphertext);
+    if (!plaintext) return Err{CryptoError::Decrypt};
+    return std::move(*plaintext);
+}
+
+}  // namespace orv

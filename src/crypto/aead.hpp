@@ -1,0 +1,32 @@
+// XChaCha20-Poly1305 encryption of store contents and wrapped keys.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "common/result.hpp"
+#include "common/secret.hpp"
+#include "crypto/crypto_error.hpp"
+
+namespace orv {
+
+inline constexpr std::size_t aead_key_size = 32;
+inline constexpr std::size_t aead_nonce_size = 24;
+inline constexpr std::size_t aead_tag_size = 16;
+
+struct SealedBlob {
+    std::vector<std::uint8_t> nonce;       // 24 fresh random bytes
+    std::vector<std::uint8_t> ciphertext;  // plaintext length + 16, tag last
+};
+
+// Encrypts under a 32-byte key with a fresh nonce and no associated data.
+// Fails with CryptoError::Random or CryptoError::Encrypt.
+Result<SealedBlob, CryptoError> encrypt_blob(const SecretBytes& key, std::span<const std::uint8_t> plaintext);
+
+// Fails with CryptoError::Decrypt when the nonce is not 24 bytes or the
+// ciphertext does not authenticate; nothing of it is released then.
+Result<SecretBytes, CryptoError> decrypt_blob(const SecretBytes& key, std::span<const std::uint8_t> nonce,
+                                              std::span<const std::uint8_t> ciphertext);
+
+}  // namespace orv

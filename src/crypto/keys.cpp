@@ -1,0 +1,57 @@
+#include "crypto/keys.hpp"
+
+#include "common/base64.hpp"
+#include "common/random.hpp"
+#include "crypto/aead.hpp"
+
+namespace orv {
+
+namespace {
+
+constexpr std::size_t wrap_salt_size = 16;
+
+}  // namespace
+
+// The key-encryption keys live in SecretBytes, which zero themselves on
+// every return path; derive_key zeroes its output when it fails.
+
+std::optional<KeyWrap> wrap_key(std::string_view password, const KdfParams& params, const SecretBytes& data_key) {
+    // A wrap of anything else could never be opened again.
+    if (data_key.size() != data_key_size) return std::nullopt;
+    KeyWrap wrap;
+    wrap.salt.resize(wrap_salt_size);
+    if (!random_bytes(wrap.salt.data(), wrap.salt.size())) return std::nullopt;
+    auto kek = derive_key(password, wrap.salt, params);
+    if (!kek) return std::nullopt;
+    auto sealed = encrypt_blob(*kek, data_key.raw());
+    if (!sealed) return std::nullopt;
+    wrap.nonce = std::move(sealed->nonce);
+    wrap.wrapped = std::move(sealed->ciphertext);
+    return wrap;
+}
+
+Result<SecretBytes, UnwrapError> unwrap_key(std::string_view password, const KdfParams& params,
+                                            const KeyWrap& wrap) {
+    auto kek = derive_key(password, wrap.salt, params);
+    if (!kek) return Err{UnwrapError::Kdf};
+    auto plain = decrypt_blob(*kek, wrap.nonce, wrap.wrapped);
+    if (!plain) return Err{UnwrapError::Decrypt};
+    if (plain->size() != data_key_size) return Err{UnwrapError::BadKeyLength};
+    return std::move(*plain);
+}
+
+std::optional<KeyWrap> decode_wrap_fields(std::string_view salt, std::string_view nonce, std::string_view wrapped) {
+    KeyWrap wrap;
+    auto s = base64_decode(salt);
+    if (!s) return std::nullopt;
+    auto n = base64_decode(nonce);
+    if (!n) return std::nullopt;
+    auto w = base64_decode(wrapped);
+    if (!w) return std::nullopt;
+    wrap.salt = std::move(*s);
+    wrap.nonce = std::move(*n);
+    wrap.wrapped = std::move(*w);
+    return wrap;
+}
+
+}  // namespace orv

@@ -1,0 +1,74 @@
+// The records inside an open vault and their JSON forms.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/json.hpp"
+#include "common/record.hpp"
+
+namespace orv::vault {
+
+struct CustomField {
+    std::string label;
+    std::string value;
+    bool secret = false;
+};
+
+// One login or note. Fields in the order the writer emits them.
+struct Entry {
+    std::string id;
+    std::string name;
+    std::string username;
+    std::string password;
+    std::string url;
+    std::string note;
+    std::string group;  // empty: ungrouped
+    std::int64_t modified = 0;
+    bool favorite = false;
+    std::string kind;  // "login" or "note", stored as received
+    std::vector<CustomField> fields;
+    std::int64_t password_modified = 0;  // 0: no change recorded, readers fall back to `modified`
+};
+
+// A row of the page's entry list: an entry without its password. Secret
+// custom fields are copied whole.
+struct EntryListItem {
+    std::string id;
+    std::string name;
+    std::string username;
+    std::string url;
+    std::string note;
+    std::string group;
+    std::int64_t modified = 0;
+    bool favorite = false;
+    std::string kind;
+    std::vector<CustomField> fields;
+    std::int64_t password_modified = 0;
+};
+
+// How the audits name an entry.
+struct EntryRef {
+    std::string id;
+    std::string name;
+};
+
+const record::Shape& record_shape(record::Tag<CustomField>);
+const record::Shape& record_shape(record::Tag<Entry>);
+
+// Compact objects with every key, always, in declared order.
+void write_json(json::Writer& w, const CustomField& field);
+void write_json(json::Writer& w, const Entry& entry);
+void write_json(json::Writer& w, const EntryListItem& item);
+void write_json(json::Writer& w, const EntryRef& ref);
+
+std::vector<EntryListItem> entry_list_items(const std::vector<Entry>& entries);
+
+// 12 random bytes as URL-safe Base64 without padding (16 characters);
+// nullopt when the random source fails. Ids are never checked for clashes:
+// 96 random bits make a repetition negligible.
+std::optional<std::string> new_entry_id();
+
+}  // namespace orv::vault

@@ -1,0 +1,120 @@
+#include "common/base64.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/random.hpp"
+#include "test_bytes.hpp"
+
+namespace orv {
+namespace {
+
+using test::bytes_of;
+
+struct Rfc4648Case {
+    const char* data;
+    const char* base64;
+    const char* base32;  // without "="
+};
+
+// RFC 4648 section 10.
+const Rfc4648Case rfc4648_cases[] = {
+    {"", "", ""},
+    {"f", "Zg==", "MY"},
+    {"fo", "Zm8=", "MZXQ"},
+    {"foo", "Zm9v", "MZXW6"},
+    {"foob", "Zm9vYg==", "MZXW6YQ"},
+    {"fooba", "Zm9vYmE=", "MZXW6YTB"},
+    {"foobar", "Zm9vYmFy", "MZXW6YTBOI"},
+};
+
+TEST(Base64, Rfc4648VectorsEncodeAndDecode) {
+    for (const auto& c : rfc4648_cases) {
+        SCOPED_TRACE(c.data);
+        auto data = bytes_of(c.data);
+        EXPECT_EQ(base64_encode(data), c.base64);
+        auto decoded = base64_decode(c.base64);
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(*decoded, data);
+    }
+}
+
+TEST(Base64, StandardAlphabetRoundTripsEveryLength) {
+    // 0xfb 0xff 0xbf uses the two characters where the alphabets differ.
+    EXPECT_EQ(base64_encode(std::vector<std::uint8_t>{0xfb, 0xff, 0xbf}), "+/+/");
+    for (std::size_t n = 0; n <= 70; ++n) {
+        std::vector<std::uint8_t> data(n);
+        ASSERT_TRUE(random_bytes(data.data(), data.size()));
+        std::string text = base64_encode(data);
+        EXPECT_EQ(text.size(), (n + 2) / 3 * 4);
+        auto back = base64_decode(text);
+        ASSERT_TRUE(back.has_value()) << text;
+        EXPECT_EQ(*back, data);
+    }
+}
+
+TEST(Base64, StrictDecodeRejects) {
+    const char* rejected[] = {
+        "Zg",          // one byte without its two "="
+        "Zg=",         // one "=" where two belong
+        "Zg===",       // too many
+        "Zm8",         // two bytes without "="
+        "Zm8==",       // too many
+        "Zm9v=",       // "=" after a whole group
+        "Zm9v====",    // a group of padding alone
+        "====",
+        "=",
+        "Z===",        // one character cannot hold a byte
+        "Zh==",        // leftover bits of "h" are not zero
+        "Zm9=",        // leftover bits of "9" are not zero
+        "Zm9v\n",      // trailing line break
+        "Zg==\n",
+        "Zm9v\r\n",
+        " Zm9v",       // white space anywhere
+        "Zm 9v",
+        "Zm9v\t",
+        "Zg==Zg==",    // padding in the middle
+        "Zg==AAAA",
+        "-_-_",        // URL-safe alphabet
+        "Zm9v*A==",
+        "\n",
+    };
+    for (const char* text : rejected) {
+        EXPECT_FALSE(base64_decode(text).has_value()) << "accepted: " << text;
+    }
+    // An embedded NUL does not end the text.
+    EXPECT_FALSE(base64_decode(std::string_view("Zm9v\0AAA", 8)).has_value());
+    EXPECT_FALSE(base64_decode(std::string_view("Zg==\0", 5)).has_value());
+}
+
+TEST(Base64, UrlSafeWithoutPadding) {
+    EXPECT_EQ(base64url_encode(std::vector<std::uint8_t>{0xfb, 0xff, 0xbf}.data(), 3), "-_-_");
+    auto f = bytes_of("f");
+    EXPECT_EQ(base64url_encode(f.data(), f.size()), "Zg");
+    auto fo = bytes_of("fo");
+    EXPECT_EQ(base64url_encode(fo.data(), fo.size()), "Zm8");
+    // Ids are 12 random bytes: 16 characters.
+    std::vector<std::uint8_t> id(12, 0xff);
+    EXPECT_EQ(base64url_encode(id.data(), id.size()), "________________");
+}
+
+TEST(Base32, Rfc4648VectorsWithoutPadding) {
+    for (const auto& c : rfc4648_cases) {
+        SCOPED_TRACE(c.data);
+        auto data = bytes_of(c.data);
+        EXPECT_EQ(base32_encode(data.data(), data.size()), c.base32);
+    }
+}
+
+TEST(Base32, MostSignificantBitFirst) {
+    // 5 bytes are 8 groups of 5 bits: 00000 00001 00010 ... 00111.
+    const std::vector<std::uint8_t> data = {0x00, 0x44, 0x32, 0x14, 0xc7};
+    EXPECT_EQ(base32_encode(data.data(), data.size()), "ABCDEFGH");
+    const std::vector<std::uint8_t> ones(5, 0xff);
+    EXPECT_EQ(base32_encode(ones.data(), ones.size()), "77777777");
+}
+
+}  // namespace
+}  // namespace orv
