@@ -5,6 +5,8 @@
 #include "app/worker_pool.hpp"
 #include "config/app_context.hpp"
 #include "platform/platform.hpp"
+#include "totp/session.hpp"
+#include "vault/vault_state.hpp"
 
 namespace orv::app {
 
@@ -17,6 +19,8 @@ struct App {
     const config::AppContext& context;
     platform::Services services;
     const CommandTable commands;
+    totp::TotpState totp;
+    vault::VaultState vault;
     WorkerPool workers;  // last: joined first, while everything above still lives
 };
 

@@ -1,9 +1,15 @@
 #include "app/command.hpp"
+#include "app/commands_contents.hpp"
+#include "app/commands_totp.hpp"
+#include "app/commands_vault.hpp"
 
 namespace orv::app {
 
 CommandTable build_command_table() {
     CommandTable table;
+    register_totp_commands(table);
+    register_vault_commands(table);
+    register_contents_commands(table);
     return table;
 }
 

@@ -149,6 +149,9 @@ void Driver::handle_line(std::string& line) {
 }
 
 int run_driver(std::istream& in) {
+    // A tied stream flushes std::cout before every read, from this thread and
+    // outside the emit lock; answers are flushed by the emitter alone.
+    in.tie(nullptr);
     Driver driver([](const std::string& line) {
         std::cout << line << '\n' << std::flush;
     });

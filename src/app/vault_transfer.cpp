@@ -1,0 +1,102 @@
+#include "app/vault_transfer.hpp"
+
+#include <unistd.h>
+
+#include "app/app.hpp"
+#include "app/paths.hpp"
+#include "app/settings.hpp"
+#include "common/atomic_file.hpp"
+#include "common/read_file.hpp"
+#include "common/utf8.hpp"
+#include "vault/vault_backup.hpp"
+#include "vault/vault_file.hpp"
+
+namespace orv::app {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string internal = "e.internal";
+
+std::vector<platform::FileFilter> backup_filters() { return {{"Orvane", {"orvane"}}}; }
+
+// The answers of a dialog that name no place in the file system.
+bool usable(const fs::path& chosen) { return !chosen.empty(); }
+
+}  // namespace
+
+Result<bool, std::string> export_vault(App& app) {
+    const auto source = resolve_vault_path(app.context);
+    if (!source) return Err{internal};
+    if (!metadata_readable(*source)) return Err{std::string("e.notFound")};
+
+    platform::DialogRequest request;
+    request.kind = platform::DialogKind::SaveFile;
+    request.suggested_name = "orvane-backup.orvane";
+    request.filters = backup_filters();
+    const auto chosen = app.services.dialogs.run(request);
+    if (!chosen) return false;
+    if (!usable(*chosen)) return Err{internal};
+
+    std::error_code ec;
+    fs::copy_file(*source, *chosen, fs::copy_options::overwrite_existing, ec);
+    if (ec) return Err{std::string("e.copyFailed")};
+    return true;
+}
+
+Result<bool, std::string> restore_vault(App& app) {
+    platform::DialogRequest request;
+    request.kind = platform::DialogKind::OpenFile;
+    request.filters = backup_filters();
+    const auto chosen = app.services.dialogs.run(request);
+    if (!chosen) return false;
+    if (!usable(*chosen)) return Err{internal};
+    const auto bytes = read_file(*chosen);
+    if (!bytes) return Err{internal};
+    if (!vault::is_valid_backup(*bytes)) return Err{std::string("e.badBackup")};
+    auto restored = vault::restore_vault_file(app.vault, vault_path_resolver(app.context), *bytes);
+    if (!restored) return Err{vault::vault_error_key(restored.error())};
+    return true;
+}
+
+Result<std::string, std::string> change_vault_location(App& app) {
+    // Held throughout: a write that waits for it resolves the new location after.
+    auto hold = app.vault.hold_file();
+    const auto current = resolve_vault_path(app.context);
+    if (!current) return Err{internal};
+
+    platform::DialogRequest request;
+    request.kind = platform::DialogKind::PickFolder;
+    const auto chosen = app.services.dialogs.run(request);
+    if (!chosen) return path_text(*current);
+    // The setting keeps the location as text; a path that text cannot hold
+    // exactly would send later writes elsewhere.
+    if (!usable(*chosen) || !is_valid_utf8(chosen->native())) return Err{internal};
+
+    const DefaultNames names = default_names(app.context.identity.identifier);
+    const fs::path target = *chosen / names.subfolder / names.vault_file;
+    if (target.lexically_normal() == current->lexically_normal()) return path_text(*current);
+    if (metadata_readable(target)) return Err{std::string("e.vaultAtLocation")};
+    if (!make_private_dirs(target.parent_path())) return Err{internal};
+
+    const bool had_file = metadata_readable(*current);
+    if (had_file) {
+        const auto bytes = read_file(*current);
+        AtomicWriteOptions options;
+        options.fallback_name = vault::vault_fallback_name;
+        if (!bytes || write_file_atomic(target, *bytes, options) != AtomicWrite::Ok) {
+            return Err{std::string("e.copyFailed")};
+        }
+    }
+
+    const auto settings = settings_path(app.context);
+    if (!settings) return Err{internal};
+    if (!update_settings(*settings, [&](Config& c) { c.vault_path = target.native(); })) return Err{internal};
+
+    // Only once the setting names the copy; a failure leaves a spare copy, never none.
+    if (had_file) (void)::unlink(current->c_str());
+    return path_text(target);
+}
+
+}  // namespace orv::app

@@ -1,0 +1,124 @@
+#include "common/atomic_file.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/utf8.hpp"
+
+namespace orv {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int retry_open(const char* path, int flags, mode_t mode) {
+    int fd;
+    do {
+        fd = ::open(path, flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Removes a leftover of an earlier failed write, but never a folder or
+// anything else that is not a plain file or a link: those make the write fail.
+bool remove_stale(const fs::path& temp) {
+    struct stat st {};
+    if (::lstat(temp.c_str(), &st) != 0) return errno == ENOENT;
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return false;
+    return ::unlink(temp.c_str()) == 0 || errno == ENOENT;
+}
+
+void sync_folder(const fs::path& folder) {
+    const int fd = retry_open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0) return;
+    // The new name is already visible; a folder flush that fails cannot
+    // be undone, so it does not turn a done replacement into a failure.
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
+// Moves `temp` to `target` without replacing an existing file.
+AtomicWrite publish_if_absent(const fs::path& temp, const fs::path& target) {
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+        return AtomicWrite::Ok;
+    }
+    if (errno == EEXIST) return AtomicWrite::Exists;
+    if (errno != EINVAL && errno != ENOSYS) return AtomicWrite::Failed;
+    // File systems without RENAME_NOREPLACE: link(2) refuses an existing target too.
+    if (::link(temp.c_str(), target.c_str()) != 0) {
+        return errno == EEXIST ? AtomicWrite::Exists : AtomicWrite::Failed;
+    }
+    ::unlink(temp.c_str());
+    return AtomicWrite::Ok;
+}
+
+}  // namespace
+
+fs::path temp_path_for(const fs::path& target, std::string_view fallback_name) {
+    std::string name = target.filename().string();
+    if (name.empty() || !is_valid_utf8(name)) name = std::string(fallback_name);
+    name += ".tmp";
+    return target.parent_path() / name;
+}
+
+bool make_private_dirs(const fs::path& folder) {
+    if (folder.empty()) return true;
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    const fs::path parent = folder.parent_path();
+    if (parent != folder && !make_private_dirs(parent)) return false;
+    if (::mkdir(folder.c_str(), 0700) == 0) return true;
+    // Another writer may have made it meanwhile.
+    return errno == EEXIST && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+AtomicWrite write_file_atomic(const fs::path& target, std::string_view bytes, const AtomicWriteOptions& options) {
+    const fs::path folder = target.parent_path();
+    if (!make_private_dirs(folder)) return AtomicWrite::Failed;
+
+    const fs::path temp = temp_path_for(target, options.fallback_name);
+    if (!remove_stale(temp)) return AtomicWrite::Failed;
+    const int fd = retry_open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return AtomicWrite::Failed;
+
+    bool written = write_all(fd, bytes);
+    if (written && options.sync) written = ::fsync(fd) == 0;
+    if (::close(fd) != 0) written = false;
+    if (!written) {
+        ::unlink(temp.c_str());
+        return AtomicWrite::Failed;
+    }
+
+    AtomicWrite result = AtomicWrite::Ok;
+    if (options.publish == Publish::IfAbsent) {
+        result = publish_if_absent(temp, target);
+    } else if (::rename(temp.c_str(), target.c_str()) != 0) {
+        result = AtomicWrite::Failed;
+    }
+    if (result != AtomicWrite::Ok) {
+        ::unlink(temp.c_str());
+        return result;
+    }
+    if (options.sync) sync_folder(folder);
+    return AtomicWrite::Ok;
+}
+
+}  // namespace orv

@@ -1,0 +1,16 @@
+// Reading a whole file in one go.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace orv {
+
+// The file's bytes, or nullopt when it cannot be opened or read (a folder included).
+std::optional<std::string> read_file(const std::filesystem::path& path);
+
+// Something exists at `path`: its metadata can be read (a folder counts).
+bool metadata_readable(const std::filesystem::path& path);
+
+}  // namespace orv

@@ -1,0 +1,15 @@
+// UTF-8 checks for file names and paths handed to the page as text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orv {
+
+// Well-formed UTF-8 (RFC 3629): no overlong forms, surrogates or values beyond U+10FFFF.
+bool is_valid_utf8(std::string_view bytes);
+
+// `bytes` with every ill-formed byte replaced by U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
+
+}  // namespace orv

@@ -1,0 +1,38 @@
+// The authenticator account and the rows the page gets of it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/json.hpp"
+#include "common/record.hpp"
+
+namespace orv::totp {
+
+// Fields in file order. Stored values are kept as read: only add_totp
+// cleans and bounds what it stores.
+struct TotpEntry {
+    std::string id;
+    std::string label;
+    std::string issuer;
+    std::string secret;  // Base32
+    std::uint32_t digits = 0;
+    std::uint32_t period = 0;  // seconds; 0 stands for 30
+};
+
+// A row of list_totp: never the secret.
+struct TotpListItem {
+    std::string id;
+    std::string label;
+    std::string issuer;
+};
+
+const record::Shape& record_shape(record::Tag<TotpEntry>);
+
+void write_json(json::Writer& w, const TotpEntry& entry);
+void write_json(json::Writer& w, const TotpListItem& item);
+
+std::vector<TotpListItem> totp_list_items(const std::vector<TotpEntry>& entries);
+
+}  // namespace orv::totp

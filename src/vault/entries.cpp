@@ -1,0 +1,159 @@
+#include "vault/entries.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <unordered_map>
+
+#include "common/clock.hpp"
+
+namespace orv::vault {
+
+namespace {
+
+std::vector<Entry>::iterator find_entry(std::vector<Entry>& entries, std::string_view id) {
+    return std::find_if(entries.begin(), entries.end(), [id](const Entry& e) { return e.id == id; });
+}
+
+const Entry* find_entry(const std::vector<Entry>& entries, std::string_view id) {
+    auto it = std::find_if(entries.begin(), entries.end(), [id](const Entry& e) { return e.id == id; });
+    return it == entries.end() ? nullptr : &*it;
+}
+
+// Runs `change` on the entry named `id` under the pattern of VaultState::modify;
+// the entry's copy taken beforehand is put back when the write fails.
+Result<Done, VaultError> change_entry(VaultState& state, const VaultLocator& where, std::string_view id,
+                                      const std::function<void(Entry&)>& change) {
+    return state.modify(where, [&](OpenVault& vault) -> Result<Undo, VaultError> {
+        auto it = find_entry(vault.entries, id);
+        if (it == vault.entries.end()) return Err{VaultError::EntryNotFound};
+        const auto index = static_cast<std::size_t>(it - vault.entries.begin());
+        Entry kept = *it;
+        change(*it);
+        return Undo([index, kept = std::move(kept)](OpenVault& v) mutable { v.entries[index] = std::move(kept); });
+    });
+}
+
+template <class T>
+Result<T, VaultError> with(Result<Done, VaultError> done, T value) {
+    if (!done) return Err{done.error()};
+    return value;
+}
+
+}  // namespace
+
+Result<std::vector<EntryListItem>, VaultError> list_entries(VaultState& state) {
+    std::vector<EntryListItem> items;
+    auto done = state.inspect([&](const OpenVault& vault) { items = entry_list_items(vault.entries); });
+    return with(done, std::move(items));
+}
+
+Result<std::string, VaultError> entry_password(VaultState& state, std::string_view id) {
+    std::optional<std::string> password;
+    auto done = state.inspect([&](const OpenVault& vault) {
+        if (const Entry* e = find_entry(vault.entries, id)) password = e->password;
+    });
+    if (!done) return Err{done.error()};
+    if (!password) return Err{VaultError::EntryNotFound};
+    return std::move(*password);
+}
+
+Result<std::string, VaultError> add_entry(VaultState& state, const VaultLocator& where, Entry contents) {
+    auto id = new_entry_id();
+    if (!id) return Err{VaultError::Crypto};
+    auto done = state.modify(where, [&](OpenVault& vault) -> Result<Undo, VaultError> {
+        Entry entry = std::move(contents);
+        entry.id = *id;
+        entry.modified = now_seconds();
+        entry.password_modified = now_seconds();
+        entry.favorite = false;
+        vault.entries.push_back(std::move(entry));
+        return Undo([](OpenVault& v) { v.entries.pop_back(); });
+    });
+    return with(done, std::move(*id));
+}
+
+Result<Done, VaultError> update_entry(VaultState& state, const VaultLocator& where, std::string_view id,
+                                      Entry contents) {
+    return change_entry(state, where, id, [&](Entry& e) {
+        if (contents.password != e.password) e.password_modified = now_seconds();
+        e.name = std::move(contents.name);
+        e.username = std::move(contents.username);
+        e.password = std::move(contents.password);
+        e.url = std::move(contents.url);
+        e.note = std::move(contents.note);
+        e.group = std::move(contents.group);
+        e.kind = std::move(contents.kind);
+        e.fields = std::move(contents.fields);
+        e.modified = now_seconds();
+    });
+}
+
+Result<Done, VaultError> delete_entry(VaultState& state, const VaultLocator& where, std::string_view id) {
+    return state.modify(where, [&](OpenVault& vault) -> Result<Undo, VaultError> {
+        auto it = find_entry(vault.entries, id);
+        if (it == vault.entries.end()) return Err{VaultError::EntryNotFound};
+        const auto index = it - vault.entries.begin();
+        Entry removed = std::move(*it);
+        vault.entries.erase(it);
+        return Undo([index, removed = std::move(removed)](OpenVault& v) mutable {
+            v.entries.insert(v.entries.begin() + index, std::move(removed));
+        });
+    });
+}
+
+Result<bool, VaultError> toggle_favorite(VaultState& state, const VaultLocator& where, std::string_view id) {
+    bool now_favorite = false;
+    auto done = change_entry(state, where, id, [&](Entry& e) {
+        e.favorite = !e.favorite;
+        now_favorite = e.favorite;
+    });
+    return with(done, now_favorite);
+}
+
+Result<Done, VaultError> set_password(VaultState& state, const VaultLocator& where, std::string_view id,
+                                      std::string password) {
+    return change_entry(state, where, id, [&](Entry& e) {
+        e.password = std::move(password);
+        e.modified = now_seconds();
+        e.password_modified = now_seconds();
+    });
+}
+
+std::vector<Entry> reordered_entries(std::vector<Entry> entries, const std::vector<EntryOrder>& order) {
+    // Index of each id held by exactly one entry; a shared id maps to none.
+    constexpr std::size_t shared = static_cast<std::size_t>(-1);
+    std::unordered_map<std::string_view, std::size_t> by_id;
+    by_id.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        auto [it, fresh] = by_id.try_emplace(entries[i].id, i);
+        if (!fresh) it->second = shared;
+    }
+    std::vector<bool> placed(entries.size(), false);
+    std::vector<std::size_t> sequence;
+    sequence.reserve(entries.size());
+    for (const EntryOrder& place : order) {
+        auto it = by_id.find(place.id);
+        if (it == by_id.end() || it->second == shared || placed[it->second]) continue;
+        placed[it->second] = true;
+        entries[it->second].group = place.group;
+        sequence.push_back(it->second);
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (!placed[i]) sequence.push_back(i);
+    }
+    std::vector<Entry> result;
+    result.reserve(entries.size());
+    for (std::size_t i : sequence) result.push_back(std::move(entries[i]));
+    return result;
+}
+
+Result<Done, VaultError> reorder_entries(VaultState& state, const VaultLocator& where,
+                                         const std::vector<EntryOrder>& order) {
+    return state.modify(where, [&](OpenVault& vault) -> Result<Undo, VaultError> {
+        std::vector<Entry> kept = vault.entries;
+        vault.entries = reordered_entries(std::move(vault.entries), order);
+        return Undo([kept = std::move(kept)](OpenVault& v) mutable { v.entries = std::move(kept); });
+    });
+}
+
+}  // namespace orv::vault

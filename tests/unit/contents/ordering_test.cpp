@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "vault/entries.hpp"
+#include "vault/groups.hpp"
+
+namespace orv::vault {
+namespace {
+
+using Names = std::vector<std::string>;
+
+// Entries as "id:group" texts, to compare whole lists at a glance.
+std::vector<Entry> entries_of(const Names& texts) {
+    std::vector<Entry> entries;
+    for (const std::string& s : texts) {
+        Entry e;
+        e.id = s.substr(0, s.find(':'));
+        e.group = s.substr(s.find(':') + 1);
+        e.name = s;  // the original text tells copies of one id apart
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+Names texts_of(const std::vector<Entry>& entries) {
+    Names out;
+    for (const Entry& e : entries) out.push_back(e.name + ">" + e.group);
+    return out;
+}
+
+TEST(ReorderedEntries, PlacesNamedEntriesAndKeepsEveryOther) {
+    struct Case {
+        const char* what;
+        Names vault;
+        std::vector<EntryOrder> order;
+        Names expected;  // original "id:group" > new group
+    };
+    const Case cases[] = {
+        {"full order moves groups", {"a:", "b:X", "c:"}, {{"c", "X"}, {"a", ""}, {"b", "Y"}},
+         {"c:>X", "a:>", "b:X>Y"}},
+        {"unnamed follow in their order", {"a:G", "b:", "c:H", "d:"}, {{"c", "Z"}},
+         {"c:H>Z", "a:G>G", "b:>", "d:>"}},
+        {"repeated id placed at its first occurrence", {"a:", "b:"}, {{"b", "1"}, {"a", "2"}, {"b", "3"}},
+         {"b:>1", "a:>2"}},
+        {"unknown id skipped", {"a:", "b:"}, {{"zz", "Q"}, {"b", "B"}}, {"b:>B", "a:>"}},
+        {"empty request changes nothing", {"a:G", "b:H"}, {}, {"a:G>G", "b:H>H"}},
+        {"id shared by two entries is never moved or lost", {"d:1", "a:", "d:2", "b:"},
+         {{"b", "B"}, {"d", "X"}, {"a", "A"}}, {"b:>B", "a:>A", "d:1>1", "d:2>2"}},
+        {"empty vault", {}, {{"a", "G"}}, {}},
+    };
+    for (const Case& c : cases) {
+        auto result = reordered_entries(entries_of(c.vault), c.order);
+        EXPECT_EQ(texts_of(result), c.expected) << c.what;
+        EXPECT_EQ(result.size(), c.vault.size()) << c.what;
+    }
+}
+
+TEST(ReorderedGroups, KnownNamesFirstThenTheRest) {
+    const Names abc = {"A", "B", "C"};
+    struct Case {
+        Names order;
+        Names expected;
+    };
+    const Case cases[] = {
+        {{"C", "A"}, {"C", "A", "B"}},
+        {{"X"}, {"A", "B", "C"}},
+        {{}, {"A", "B", "C"}},
+        {{"B", "B", "A", "B"}, {"B", "A", "C"}},
+        {{"c", " A"}, {"A", "B", "C"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(reordered_groups(abc, c.order), c.expected);
+}
+
+TEST(GroupNames, TrimUnicodeWhiteSpaceAtBothEnds) {
+    struct Case {
+        const char* text;
+        const char* trimmed;
+    };
+    const Case cases[] = {
+        {"  Work  ", "Work"},
+        {"\t\n\r\v\fWork", "Work"},
+        {"\xC2\xA0Work\xE3\x80\x80", "Work"},            // no-break and ideographic spaces
+        {"\xE2\x80\x8AWork\xE2\x80\xAF\xC2\x85", "Work"},  // hair space, narrow no-break, NEL
+        {"My  Work", "My  Work"},
+        {"\xE2\x80\x8BWork", "\xE2\x80\x8BWork"},  // zero-width space is no White_Space
+        {"Caf\xC3\xA9 ", "Caf\xC3\xA9"},
+        {" \xE3\x80\x80 ", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(trim_white_space(c.text), c.trimmed) << c.text;
+
+    Names names = {"A", "B", "A", "C", "A"};
+    remove_group_name(names, "A");
+    EXPECT_EQ(names, (Names{"B", "C"}));
+}
+
+}  // namespace
+}  // namespace orv::vault
