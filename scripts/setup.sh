@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pytest python3-argon2 python3-nacl
   faketime diceware
+  libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libbrotli-dev brotli
+  webkit2gtk-driver xvfb xauth dbus dbus-x11 x11-utils imagemagick python3-gi gir1.2-gtk-3.0
 )
 
 missing=()
@@ -16,9 +18,18 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 
+# Node may come from another package that already ships npm.
+command -v npm >/dev/null 2>&1 || missing+=(nodejs npm)
+
 if ((${#missing[@]})); then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Fonts of the page, copied in at build time.
+root="$(cd "$(dirname "$0")/.." && pwd)"
+if [ ! -d "$root/node_modules/@fontsource/inter" ] || [ "$root/package-lock.json" -nt "$root/node_modules" ]; then
+  (cd "$root" && npm ci --no-audit --no-fund --loglevel=error)
 fi

@@ -18,6 +18,10 @@ if [ -d tests/bridge ] && compgen -G "tests/bridge/test_*.py" >/dev/null; then
   ORVANE_BUILD="$root/build" /usr/bin/python3 -m pytest -q tests/bridge || status=1
 fi
 
+# The real program under a private X server and session bus.
+ORVANE_BUILD="$root/build" xvfb-run -a -s "-screen 0 1280x800x24" \
+  dbus-run-session -- /usr/bin/python3 -m pytest -q tests/app || status=1
+
 if [ "${1:-}" = "--sanitize" ]; then
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_SANITIZE=ON \
     -DORVANE_DESKTOP=OFF -DORVANE_BENCH=OFF >/dev/null

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/command.hpp"
+#include "app/identity.hpp"
 #include "app/worker_pool.hpp"
 #include "config/app_context.hpp"
 #include "platform/platform.hpp"
@@ -19,6 +20,7 @@ struct App {
     const config::AppContext& context;
     platform::Services services;
     const CommandTable commands;
+    IdentityState identity;
     totp::TotpState totp;
     vault::VaultState vault;
     WorkerPool workers;  // last: joined first, while everything above still lives

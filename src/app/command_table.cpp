@@ -1,5 +1,6 @@
 #include "app/command.hpp"
 #include "app/commands_contents.hpp"
+#include "app/commands_shell.hpp"
 #include "app/commands_totp.hpp"
 #include "app/commands_vault.hpp"
 
@@ -7,6 +8,7 @@ namespace orv::app {
 
 CommandTable build_command_table() {
     CommandTable table;
+    register_shell_commands(table);
     register_totp_commands(table);
     register_vault_commands(table);
     register_contents_commands(table);

@@ -1,0 +1,331 @@
+#include "platform/linux/host_window.hpp"
+
+#include <cstring>
+#include <memory>
+
+#include "app/app.hpp"
+#include "common/atomic_file.hpp"
+#include "common/json.hpp"
+#include "config/permissions.hpp"
+#include "platform/linux/icons.hpp"
+#include "platform/linux/main_thread.hpp"
+
+namespace orv::platform::linux_host {
+
+namespace {
+
+bool is_own_uri(const char* uri) {
+    if (uri == nullptr) return false;
+    const std::size_t n = std::strlen(page_origin);
+    return std::strncmp(uri, page_origin, n) == 0 && (uri[n] == '/' || uri[n] == '\0');
+}
+
+// One page call waiting for its answer; the reply must be given on the main thread.
+struct PendingReply {
+    PendingReply(WebKitScriptMessageReply* r, JSCContext* c)
+        : reply(webkit_script_message_reply_ref(r)), js(JSC_CONTEXT(g_object_ref(c))) {}
+    PendingReply(const PendingReply&) = delete;
+    PendingReply& operator=(const PendingReply&) = delete;
+    WebKitScriptMessageReply* reply;
+    JSCContext* js;
+    ~PendingReply() {
+        webkit_script_message_reply_unref(reply);
+        g_object_unref(js);
+    }
+};
+
+void send_reply(PendingReply& pending, bool ok, const std::string& text) {
+    std::string body = (ok ? "o" : "e") + text;
+    JSCValue* value = jsc_value_new_string(pending.js, body.c_str());
+    webkit_script_message_reply_return_value(pending.reply, value);
+    g_object_unref(value);
+}
+
+// Icon sizes handed to the window system, scaled from the 512-pixel drawing.
+constexpr int icon_sizes[] = {16, 32, 48, 64, 128, 256};
+
+}  // namespace
+
+HostWindow::HostWindow(const config::AppContext& ctx, const config::WindowSpec& window_spec, const HostOptions& options)
+    : ctx_(ctx), label_(window_spec.label) {
+    // Hardware acceleration off and the smallest cache model: the budget is
+    // memory, and the page is one local document.
+    WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_memory_limit(pressure, 192);
+    webkit_memory_pressure_settings_set_conservative_threshold(pressure, 0.3);
+    webkit_memory_pressure_settings_set_strict_threshold(pressure, 0.5);
+    webkit_website_data_manager_set_memory_pressure_settings(pressure);
+
+    WebKitWebsiteDataManager* data = nullptr;
+    if (options.data_dir && make_private_dirs(*options.data_dir / "webview")) {
+        const auto base = (*options.data_dir / "webview").string();
+        const auto cache = (*options.data_dir / "webview" / "cache").string();
+        data = webkit_website_data_manager_new("base-data-directory", base.c_str(), "base-cache-directory",
+                                               cache.c_str(), nullptr);
+    } else {
+        data = webkit_website_data_manager_new_ephemeral();
+    }
+    context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                               "memory-pressure-settings", pressure, nullptr));
+    g_object_unref(data);
+    webkit_memory_pressure_settings_free(pressure);
+    webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    webkit_web_context_register_uri_scheme(context_, page_scheme, &HostWindow::serve, this, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
+    webkit_security_manager_register_uri_scheme_as_secure(security, page_scheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, page_scheme);
+    if (options.automation) {
+        webkit_web_context_set_automation_allowed(context_, TRUE);
+        g_signal_connect(context_, "automation-started", G_CALLBACK(&HostWindow::on_automation), this);
+    }
+
+    content_ = webkit_user_content_manager_new();
+    for (auto script : ctx.bridge_scripts) {
+        std::string source(script);
+        WebKitUserScript* s = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content_, s);
+        webkit_user_script_unref(s);
+    }
+    g_signal_connect(content_, "script-message-with-reply-received::orvane", G_CALLBACK(&HostWindow::on_message),
+                     this);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content_, "orvane", nullptr);
+
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    webkit_settings_set_enable_developer_extras(settings, window_spec.devtools);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_enable_page_cache(settings, FALSE);
+    webkit_settings_set_enable_webgl(settings, FALSE);
+
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
+                                         content_, "settings", settings, "is-controlled-by-automation",
+                                         options.automation ? TRUE : FALSE, nullptr));
+    g_object_unref(settings);
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(&HostWindow::on_decide_policy), this);
+    g_signal_connect(view_, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
+                         return nullptr;  // the page opens no other window
+                     }),
+                     nullptr);
+    g_signal_connect(view_, "button-press-event", G_CALLBACK(&HostWindow::on_press), this);
+
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window_), window_spec.title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(window_), static_cast<int>(window_spec.width), static_cast<int>(window_spec.height));
+    if (window_spec.min_width && window_spec.min_height) {
+        GdkGeometry hints{};
+        hints.min_width = static_cast<int>(*window_spec.min_width);
+        hints.min_height = static_cast<int>(*window_spec.min_height);
+        gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints, GDK_HINT_MIN_SIZE);
+    }
+    gtk_window_set_decorated(GTK_WINDOW(window_), window_spec.decorations);
+    gtk_window_set_resizable(GTK_WINDOW(window_), window_spec.resizable);
+    if (window_spec.centered) gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
+    if (GdkPixbuf* icon = ctx.default_window_icon ? image_pixbuf(*ctx.default_window_icon) : nullptr) {
+        gtk_window_set_icon(GTK_WINDOW(window_), icon);
+        g_object_unref(icon);
+    }
+    // Closing only hides: the program lives on in the tray.
+    g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget* w, GdkEvent*, gpointer) -> gboolean {
+                         gtk_widget_hide(w);
+                         return TRUE;
+                     }),
+                     nullptr);
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    gtk_widget_show(GTK_WIDGET(view_));
+    // The window exists from the start, hidden, so its identity can be set before it shows.
+    gtk_widget_realize(window_);
+    start_uri_ = std::string(page_origin) + "/" + window_spec.start_page;
+}
+
+HostWindow::~HostWindow() {
+    if (window_) gtk_widget_destroy(window_);
+    if (content_) g_object_unref(content_);
+    if (context_) g_object_unref(context_);
+}
+
+void HostWindow::load() { webkit_web_view_load_uri(view_, start_uri_.c_str()); }
+
+bool HostWindow::set_title(const std::string& title) {
+    return run_on_main([&] {
+        gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
+        return true;
+    });
+}
+
+bool HostWindow::set_icon(const std::string& icon) {
+    return run_on_main([&] {
+        GdkPixbuf* full = icon_pixbuf(icon);
+        if (full == nullptr) return false;
+        GList* list = nullptr;
+        for (int size : icon_sizes) {
+            if (GdkPixbuf* scaled = gdk_pixbuf_scale_simple(full, size, size, GDK_INTERP_BILINEAR))
+                list = g_list_append(list, scaled);
+        }
+        g_object_unref(full);
+        if (list == nullptr) return false;
+        gtk_window_set_icon_list(GTK_WINDOW(window_), list);
+        g_list_free_full(list, g_object_unref);
+        return true;
+    });
+}
+
+void HostWindow::show() {
+    run_on_main([&] {
+        gtk_widget_show(window_);
+        gtk_window_deiconify(GTK_WINDOW(window_));
+        gtk_window_present(GTK_WINDOW(window_));
+    });
+}
+
+void HostWindow::hide() {
+    run_on_main([&] { gtk_widget_hide(window_); });
+}
+
+bool HostWindow::page_is_ours() const { return is_own_uri(webkit_web_view_get_uri(view_)); }
+
+void HostWindow::serve(WebKitURISchemeRequest* request, gpointer self) {
+    auto* host = static_cast<HostWindow*>(self);
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    std::optional<config::ServedAsset> asset;
+    if (webkit_uri_scheme_request_get_web_view(request) == host->view_ && is_own_uri(uri) && host->ctx_.assets)
+        asset = config::serve_asset(*host->ctx_.assets, webkit_uri_scheme_request_get_path(request));
+    if (!asset) {
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+    }
+    const gsize size = asset->bytes.size();
+    auto* owned = new std::string(std::move(asset->bytes));
+    GBytes* bytes = g_bytes_new_with_free_func(owned->data(), size, [](gpointer p) { delete static_cast<std::string*>(p); },
+                                               owned);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    g_bytes_unref(bytes);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
+    g_object_unref(stream);
+    std::string type = asset->mime_type;
+    if (type.starts_with("text/")) type += "; charset=utf-8";
+    webkit_uri_scheme_response_set_content_type(response, type.c_str());
+    webkit_uri_scheme_response_set_status(response, 200, "OK");
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", type.c_str());
+    if (asset->is_html) {
+        soup_message_headers_append(headers, "Content-Security-Policy", host->ctx_.page_policy(asset->path).c_str());
+    }
+    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+}
+
+gboolean HostWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                gpointer self) {
+    auto* host = static_cast<HostWindow*>(self);
+    auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+    const bool local = host->page_is_ours();
+    std::optional<json::Value> message;
+    if (jsc_value_is_string(value)) {
+        gchar* text = jsc_value_to_string(value);
+        message = json::parse(text);
+        std::memset(text, 0, std::strlen(text));  // may carry a password
+        g_free(text);
+    }
+    const bool well_formed = message && message->is_array() && message->items.size() >= 2 &&
+                             message->items[0].is_string() && message->items[1].is_string();
+    if (!well_formed) {
+        if (message) json::wipe(*message);
+        send_reply(*pending, false, "invalid bridge message");
+        return TRUE;
+    }
+    const std::string kind = message->items[0].text;
+    std::string name = message->items[1].text;
+    const auto& perms = host->ctx_.permissions;
+    if (kind == "host") {
+        if (!config::operation_allowed(perms, name, host->label_, local)) {
+            send_reply(*pending, false, config::refusal_text(name));
+        } else {
+            host->host_operation(name);
+            send_reply(*pending, true, "null");
+        }
+        json::wipe(*message);
+        return TRUE;
+    }
+    if (kind != "invoke" || host->app_ == nullptr || !config::command_allowed(perms, host->label_, local)) {
+        json::wipe(*message);
+        send_reply(*pending, false, config::refusal_text(name));
+        return TRUE;
+    }
+    app::CommandRequest request;
+    request.name = name;
+    if (message->items.size() >= 3) request.args = std::move(message->items[2]);
+    json::wipe(*message);
+    request.responder = app::Responder([pending](app::Outcome outcome) {
+        post_to_main([pending, outcome = std::move(outcome)] { send_reply(*pending, outcome.ok, outcome.text); });
+    });
+    if (!app::dispatch_command(*host->app_, std::move(request))) {
+        json::wipe(request.args);
+        request.responder.answer(app::fail(app::not_found_text(name)));
+    }
+    return TRUE;
+}
+
+void HostWindow::host_operation(const std::string& op) {
+    GtkWindow* w = GTK_WINDOW(window_);
+    if (op == "window.minimize") {
+        gtk_window_iconify(w);
+    } else if (op == "window.toggle_maximize" || op == "window.internal_toggle_maximize") {
+        if (gtk_window_is_maximized(w))
+            gtk_window_unmaximize(w);
+        else
+            gtk_window_maximize(w);
+    } else if (op == "window.close") {
+        gtk_widget_hide(window_);
+    } else if (op == "window.start_dragging" && press_button_ != 0) {
+        gtk_window_begin_move_drag(w, static_cast<gint>(press_button_), press_x_, press_y_, press_time_);
+    }
+}
+
+gboolean HostWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                      gpointer) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+        auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+        WebKitURIRequest* req = webkit_navigation_action_get_request(webkit_navigation_policy_decision_get_navigation_action(nav));
+        if (!is_own_uri(webkit_uri_request_get_uri(req))) {
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+gboolean HostWindow::on_press(GtkWidget*, GdkEventButton* event, gpointer self) {
+    auto* host = static_cast<HostWindow*>(self);
+    if (event->type == GDK_BUTTON_PRESS && event->button == GDK_BUTTON_PRIMARY) {
+        host->press_button_ = event->button;
+        host->press_x_ = static_cast<gint>(event->x_root);
+        host->press_y_ = static_cast<gint>(event->y_root);
+        host->press_time_ = event->time;
+    }
+    return FALSE;
+}
+
+void HostWindow::on_automation(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+    auto* host = static_cast<HostWindow*>(self);
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, host->ctx_.identity.product_name.c_str());
+    const auto& v = host->ctx_.package.version;
+    webkit_application_info_set_version(info, static_cast<guint64>(v.major), static_cast<guint64>(v.minor),
+                                        static_cast<guint64>(v.patch));
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(+[](WebKitAutomationSession*, gpointer p) -> WebKitWebView* {
+                         return static_cast<HostWindow*>(p)->view_;
+                     }),
+                     host);
+}
+
+}  // namespace orv::platform::linux_host

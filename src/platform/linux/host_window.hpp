@@ -1,0 +1,74 @@
+// The window "main": a frameless GTK window holding the web view that shows
+// the embedded page, with the command bridge and the drag handling.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "config/app_context.hpp"
+#include "platform/platform.hpp"
+
+namespace orv::app {
+struct App;
+}
+
+namespace orv::platform::linux_host {
+
+inline constexpr const char* page_scheme = "orvane";
+inline constexpr const char* page_origin = "orvane://localhost";
+
+struct HostOptions {
+    std::optional<std::filesystem::path> data_dir;  // website data (local storage) lives below it
+    bool automation = false;                        // accept WebKitWebDriver's session
+};
+
+class HostWindow final : public Window {
+public:
+    // Creates the window hidden, with its web view loading the start page.
+    HostWindow(const config::AppContext& ctx, const config::WindowSpec& window_spec, const HostOptions& options);
+    ~HostWindow() override;
+    HostWindow(const HostWindow&) = delete;
+    HostWindow& operator=(const HostWindow&) = delete;
+
+    // Commands reach the app from here on.
+    void attach(app::App* app) { app_ = app; }
+    void load();
+    GtkWindow* gtk_window() const { return GTK_WINDOW(window_); }
+
+    bool set_title(const std::string& title) override;
+    bool set_icon(const std::string& icon) override;
+    void show() override;
+    void hide() override;
+
+private:
+    static void serve(WebKitURISchemeRequest* request, gpointer self);
+    static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                               gpointer self);
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                     gpointer self);
+    static gboolean on_press(GtkWidget*, GdkEventButton* event, gpointer self);
+    static void on_automation(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
+
+    bool page_is_ours() const;
+    void host_operation(const std::string& op);
+
+    const config::AppContext& ctx_;
+    std::string label_;
+    app::App* app_ = nullptr;
+    GtkWidget* window_ = nullptr;
+    WebKitWebContext* context_ = nullptr;
+    WebKitUserContentManager* content_ = nullptr;
+    WebKitWebView* view_ = nullptr;
+    std::string start_uri_;
+    // The last left press on the page, for starting a window move.
+    guint press_button_ = 0;
+    gint press_x_ = 0;
+    gint press_y_ = 0;
+    guint32 press_time_ = 0;
+};
+
+}  // namespace orv::platform::linux_host

@@ -1,0 +1,168 @@
+// The program: builds the configuration, keeps one instance, shows the page
+// in the window "main" and lives in the tray.
+#include <gtk/gtk.h>
+#include <glib-unix.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.hpp"
+#include "app/autostart.hpp"
+#include "app/settings.hpp"
+#include "app/startup.hpp"
+#include "config/app_context.hpp"
+#include "config/page_assets.hpp"
+#include "platform/linux/clipboard.hpp"
+#include "platform/linux/dialogs.hpp"
+#include "platform/linux/host_window.hpp"
+#include "platform/linux/main_thread.hpp"
+#include "platform/linux/runtime_dir.hpp"
+#include "platform/linux/single_instance.hpp"
+#include "platform/linux/tray.hpp"
+
+namespace orv::platform::linux_host {
+
+namespace {
+
+constexpr std::size_t builder_stack = 8 * 1024 * 1024;
+constexpr int startup_failure = 101;
+
+[[noreturn]] void fail_start(const std::string& why) {
+    std::fprintf(stderr, "erreur au lancement de Orvane: %s\n", why.c_str());
+    std::fflush(stderr);
+    std::_Exit(startup_failure);
+}
+
+struct Builder {
+    config::AssetTable assets;
+    std::unique_ptr<config::AppContext> context;
+};
+
+// Builds the context on a thread of its own with an 8 MiB stack.
+config::AppContext build_context() {
+    Builder builder{config::embedded_page(), nullptr};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, builder_stack);
+    pthread_t thread;
+    int rc = pthread_create(
+        &thread, &attr,
+        [](void* p) -> void* {
+            pthread_setname_np(pthread_self(), "orv-context");
+            auto* b = static_cast<Builder*>(p);
+            try {
+                b->context = std::make_unique<config::AppContext>(config::build_app_context(std::move(b->assets)));
+            } catch (...) {
+            }
+            return nullptr;
+        },
+        &builder);
+    pthread_attr_destroy(&attr);
+    if (rc != 0) {
+        std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n", std::strerror(rc));
+        std::_Exit(startup_failure);
+    }
+    pthread_join(thread, nullptr);
+    if (!builder.context) {
+        std::fprintf(stderr, "failed to create the application context during creation\n");
+        std::_Exit(startup_failure);
+    }
+    return std::move(*builder.context);
+}
+
+std::string working_dir() {
+    std::vector<char> buf(4096);
+    return ::getcwd(buf.data(), buf.size()) ? std::string(buf.data()) : std::string();
+}
+
+struct Program {
+    config::AppContext context;
+    std::vector<std::string> args;
+    std::unique_ptr<InstanceGuard> guard;
+    std::unique_ptr<HostWindow> window;
+    std::unique_ptr<AppIndicatorTray> tray;
+    std::unique_ptr<GtkDialogs> dialogs;
+    GtkClipboardService clipboard;
+    std::unique_ptr<app::App> app;
+    int exit_code = 0;
+};
+
+void on_tray_item(Program& p, const char* id) {
+    if (std::strcmp(id, "tray-show") == 0) {
+        p.window->show();
+    } else if (std::strcmp(id, "tray-quit") == 0) {
+        p.exit_code = 0;
+        gtk_main_quit();
+    }
+}
+
+// The start-up hook: tray first, then start at login, disguise and showing.
+gboolean setup_app(gpointer data) {
+    auto& p = *static_cast<Program*>(data);
+    if (!p.tray->build("Orvane", p.context.default_window_icon)) {
+        std::fprintf(stderr, "erreur au lancement de Orvane: the tray icon cannot be created\n");
+        std::_Exit(startup_failure);
+    }
+    auto program = app::current_program().value_or(std::filesystem::path(p.args.empty() ? "" : p.args[0]));
+    app::finish_startup(*p.app, p.args, program);
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+    set_main_thread();
+    Program p{};
+    p.args.assign(argv, argv + argc);
+    bool automation = false;
+    for (const auto& a : p.args) automation = automation || a == "--automation";
+
+    p.context = build_context();
+    const auto& id = p.context.identity.identifier;
+
+    auto runtime = private_runtime_dir(id);
+    if (!runtime) fail_start("no private run-time folder");
+    std::string error;
+    switch (InstanceGuard::acquire(*runtime, {p.args, working_dir()}, p.guard, error)) {
+    case InstanceGuard::Role::HandedOver: return 0;
+    case InstanceGuard::Role::Failed: fail_start(error);
+    case InstanceGuard::Role::Primary: break;
+    }
+
+    g_set_application_name(p.context.identity.product_name.c_str());
+    if (!gtk_init_check(&argc, &argv)) fail_start("cannot open the display");
+    // The window class stands for the Windows application identity.
+    gdk_set_program_class("Notes.Desktop.App");
+
+    const config::WindowSpec* window_spec = p.context.window("main");
+    if (window_spec == nullptr) fail_start("no window \"main\" in the configuration");
+    p.window = std::make_unique<HostWindow>(p.context, *window_spec, HostOptions{app::app_data_dir(p.context), automation});
+    p.tray = std::make_unique<AppIndicatorTray>(*runtime / "icons",
+                                                [&p](const char* item) { on_tray_item(p, item); });
+    p.dialogs = std::make_unique<GtkDialogs>(p.window->gtk_window());
+    p.app = std::make_unique<app::App>(p.context,
+                                       platform::Services{*p.dialogs, p.clipboard, *p.window, *p.tray});
+    p.window->attach(p.app.get());
+
+    g_unix_fd_add(p.guard->listen_fd(), G_IO_IN, +[](gint, GIOCondition, gpointer data) -> gboolean {
+        auto& prog = *static_cast<Program*>(data);
+        if (prog.guard->accept_one()) prog.window->show();  // the second launch's wish
+        return G_SOURCE_CONTINUE;
+    }, &p);
+    g_idle_add(setup_app, &p);
+    p.window->load();
+    gtk_main();
+    // Quitting writes nothing and waits for no task: every change was written
+    // before its command answered.
+    std::fflush(nullptr);
+    std::_Exit(p.exit_code);
+}
+
+}  // namespace orv::platform::linux_host
+
+int main(int argc, char** argv) { return orv::platform::linux_host::run(argc, argv); }

@@ -1,0 +1,351 @@
+"""The real program under Xvfb and a private session bus: a fake
+StatusNotifierWatcher so the tray registers, WebKitWebDriver for the page,
+xprop/xwininfo for what the window system sees."""
+import json
+import os
+import pathlib
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import threading
+import time
+import urllib.request
+
+import gi
+import pytest
+
+gi.require_version("Gio", "2.0")
+from gi.repository import Gio, GLib  # noqa: E402
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+BUILD = (ROOT / os.environ.get("ORVANE_BUILD", "build")).resolve()
+PROGRAM = BUILD / "src" / "app" / "orvane"
+DRIVER = BUILD / "src" / "app" / "orvane-driver"
+ARTIFACTS = ROOT / "tests" / "artifacts"
+IDENTIFIER = "com.tavlin.app"
+
+WATCHER_XML = """
+<node>
+  <interface name="org.kde.StatusNotifierWatcher">
+    <method name="RegisterStatusNotifierItem"><arg type="s" direction="in"/></method>
+    <method name="RegisterStatusNotifierHost"><arg type="s" direction="in"/></method>
+    <property name="RegisteredStatusNotifierItems" type="as" access="read"/>
+    <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
+    <property name="ProtocolVersion" type="i" access="read"/>
+    <signal name="StatusNotifierItemRegistered"><arg type="s"/></signal>
+  </interface>
+</node>
+"""
+
+
+def wait_for(predicate, timeout=15.0, what="condition"):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
+class FakeWatcher:
+    """Accepts tray items as a desktop's panel would and remembers them."""
+
+    def __init__(self):
+        self.items = []  # (bus name, object path)
+        self.lock = threading.Lock()
+        self.bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        self.loop = GLib.MainLoop(GLib.MainContext.default())
+        node = Gio.DBusNodeInfo.new_for_xml(WATCHER_XML)
+        self.bus.register_object("/StatusNotifierWatcher", node.interfaces[0], self._call, self._get, None)
+        Gio.bus_own_name_on_connection(self.bus, "org.kde.StatusNotifierWatcher",
+                                       Gio.BusNameOwnerFlags.NONE, None, None)
+        self.thread = threading.Thread(target=self.loop.run, daemon=True)
+        self.thread.start()
+
+    def _call(self, conn, sender, path, iface, method, params, invocation):
+        if method == "RegisterStatusNotifierItem":
+            service = params.unpack()[0]
+            item = (sender, service) if service.startswith("/") else (service, "/StatusNotifierItem")
+            with self.lock:
+                self.items.append(item)
+        invocation.return_value(None)
+
+    def _get(self, conn, sender, path, iface, prop):
+        if prop == "RegisteredStatusNotifierItems":
+            with self.lock:
+                return GLib.Variant("as", [f"{n}{p}" for n, p in self.items])
+        if prop == "IsStatusNotifierHostRegistered":
+            return GLib.Variant("b", True)
+        return GLib.Variant("i", 0)
+
+    def forget(self):
+        with self.lock:
+            self.items.clear()
+
+    def tray(self, timeout=15.0):
+        """The most recently registered item, as a Tray."""
+        def newest():
+            with self.lock:
+                return self.items[-1] if self.items else None
+        name, path = wait_for(newest, timeout, "the tray to register")
+        return Tray(self.bus, name, path)
+
+
+class Tray:
+    def __init__(self, bus, name, path):
+        self.bus, self.name, self.path = bus, name, path
+
+    def prop(self, prop, iface="org.kde.StatusNotifierItem", path=None):
+        reply = self.bus.call_sync(self.name, path or self.path, "org.freedesktop.DBus.Properties", "Get",
+                                   GLib.Variant("(ss)", (iface, prop)), GLib.VariantType("(v)"),
+                                   Gio.DBusCallFlags.NONE, 5000, None)
+        return reply.unpack()[0]
+
+    def menu(self):
+        """[(id, label)] of the tray menu's items."""
+        path = self.prop("Menu")
+        reply = self.bus.call_sync(self.name, path, "com.canonical.dbusmenu", "GetLayout",
+                                   GLib.Variant("(iias)", (0, -1, [])), None, Gio.DBusCallFlags.NONE, 5000, None)
+        _, (_, _, children) = reply.unpack()
+        return [(c[0], c[1].get("label", "")) for c in children if c[1].get("visible", True)]
+
+    def click(self, label):
+        path = self.prop("Menu")
+        ids = [i for i, text in self.menu() if text.replace("_", "") == label]
+        assert ids, f"no tray item {label!r} in {self.menu()}"
+        self.bus.call_sync(self.name, path, "com.canonical.dbusmenu", "Event",
+                           GLib.Variant("(isvu)", (ids[0], "clicked", GLib.Variant("s", ""), 0)),
+                           None, Gio.DBusCallFlags.NONE, 5000, None)
+
+
+@pytest.fixture(scope="session")
+def watcher():
+    assert os.environ.get("DISPLAY") and os.environ.get("DBUS_SESSION_BUS_ADDRESS"), \
+        "run under xvfb-run and dbus-run-session"
+    assert PROGRAM.exists(), f"build {PROGRAM} first (ORVANE_BUILD selects the build folder)"
+    return FakeWatcher()
+
+
+class Home:
+    """A fresh user: data, config and run-time folders of its own."""
+
+    def __init__(self, base):
+        self.base = pathlib.Path(base)
+        self.runtime = pathlib.Path(tempfile.mkdtemp(prefix="orv-rt-"))  # short: socket paths are limited
+        self.env = dict(os.environ)
+        self.env.update({
+            "HOME": str(self.base / "home"),
+            "XDG_DATA_HOME": str(self.base / "data"),
+            "XDG_CONFIG_HOME": str(self.base / "config"),
+            "XDG_RUNTIME_DIR": str(self.runtime),
+            "NO_AT_BRIDGE": "1",  # no accessibility bus to start in every run
+        })
+        (self.base / "home").mkdir(parents=True, exist_ok=True)
+
+    @property
+    def data_dir(self):
+        return self.base / "data" / IDENTIFIER
+
+    @property
+    def autostart_file(self):
+        return self.base / "config" / "autostart" / "Tavlin.desktop"
+
+    def write_settings(self, **settings):
+        self.data_dir.mkdir(parents=True, exist_ok=True)
+        (self.data_dir / "config.json").write_text(json.dumps(settings))
+
+    def launch(self, *args):
+        return subprocess.Popen([str(PROGRAM), *args], env=self.env, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, text=True)
+
+    def pids(self):
+        """This user's running instances of the program."""
+        mine = []
+        for pid in program_pids():
+            try:
+                env = pathlib.Path(f"/proc/{pid}/environ").read_bytes().split(b"\0")
+            except OSError:
+                continue
+            if f"XDG_RUNTIME_DIR={self.runtime}".encode() in env:
+                mine.append(pid)
+        return mine
+
+    def cleanup(self):
+        for pid in self.pids():
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+
+@pytest.fixture
+def home(tmp_path, watcher):
+    h = Home(tmp_path)
+    watcher.forget()
+    yield h
+    h.cleanup()
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class WebDriver:
+    """Plain W3C WebDriver over HTTP to WebKitWebDriver, which starts the
+    program with --automation."""
+
+    def __init__(self, env):
+        self.port = free_port()
+        self.proc = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}"], env=env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.url = f"http://127.0.0.1:{self.port}"
+        wait_for(self._ready, 10, "WebKitWebDriver")
+        self.session = None
+
+    def _ready(self):
+        try:
+            return self.request("GET", "/status") is not None
+        except OSError:
+            return False
+
+    def request(self, method, path, body=None):
+        data = None if body is None else json.dumps(body).encode()
+        req = urllib.request.Request(self.url + path, data=data, method=method,
+                                     headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(req, timeout=60) as r:
+                return json.loads(r.read(), object_pairs_hook=dict)["value"]
+        except urllib.error.HTTPError as e:
+            raise AssertionError(f"{method} {path}: {e.read().decode()}") from None
+
+    def start(self, *args):
+        caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {
+            "binary": str(PROGRAM), "args": ["--automation", *args]}}}}
+        self.session = self.request("POST", "/session", caps)["sessionId"]
+        wait_for(lambda: self.run("return document.readyState") == "complete", 15, "the page")
+
+    def s(self, path):
+        return f"/session/{self.session}{path}"
+
+    def run(self, script, *args):
+        return self.request("POST", self.s("/execute/sync"), {"script": script, "args": list(args)})
+
+    def run_async(self, script, *args):
+        return self.request("POST", self.s("/execute/async"), {"script": script, "args": list(args)})
+
+    def rect(self):
+        return self.request("GET", self.s("/window/rect"))
+
+    def end(self):
+        if self.session:
+            try:
+                self.request("DELETE", self.s(""))
+            except (AssertionError, OSError):
+                pass  # the program may already have quit
+            self.session = None
+
+    def close(self):
+        self.end()
+        self.proc.terminate()
+        self.proc.wait(10)
+
+
+@pytest.fixture
+def webdriver(home):
+    wd = WebDriver(home.env)
+    yield wd
+    wd.close()
+
+
+def program_pids():
+    """Pids of running instances of the program (found by executable)."""
+    pids = []
+    for entry in pathlib.Path("/proc").iterdir():
+        if entry.name.isdigit():
+            try:
+                if os.readlink(entry / "exe") == str(PROGRAM):
+                    pids.append(int(entry.name))
+            except OSError:
+                pass
+    return pids
+
+
+class XWindow:
+    """The window "main" as the X server sees it."""
+
+    @staticmethod
+    def find(pid=None, timeout=15.0):
+        def look():
+            tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
+            for line in tree.splitlines():
+                m = re.match(r'\s*(0x[0-9a-f]+) .*\("orvane" "Notes\.Desktop\.App"\)\s+(\d+)x(\d+)', line)
+                if m and int(m.group(2)) >= 200:
+                    w = XWindow(m.group(1))
+                    if pid is None or w.pid() == pid:
+                        return w
+            return None
+        return wait_for(look, timeout, "the window")
+
+    def __init__(self, wid):
+        self.wid = wid
+
+    def prop(self, name):
+        return subprocess.run(["xprop", "-id", self.wid, name], capture_output=True, text=True).stdout
+
+    def pid(self):
+        m = re.search(r"= (\d+)", self.prop("_NET_WM_PID"))
+        return int(m.group(1)) if m else None
+
+    def title(self):
+        m = re.search(r'= "(.*)"', self.prop("_NET_WM_NAME"))
+        return m.group(1) if m else None
+
+    def viewable(self):
+        info = subprocess.run(["xwininfo", "-id", self.wid], capture_output=True, text=True).stdout
+        return "IsViewable" in info
+
+    def size(self):
+        info = subprocess.run(["xwininfo", "-id", self.wid], capture_output=True, text=True).stdout
+        return (int(re.search(r"Width: (\d+)", info).group(1)), int(re.search(r"Height: (\d+)", info).group(1)))
+
+    def icon(self, size=64):
+        """The ARGB pixels of the window icon of the given size."""
+        text = subprocess.run(["xprop", "-id", self.wid, "-notype", "32c", "_NET_WM_ICON"],
+                              capture_output=True, text=True).stdout
+        values = [int(v) for v in re.findall(r"\d+", text.split("=", 1)[1])] if "=" in text else []
+        i = 0
+        while i + 2 <= len(values):
+            w, h = values[i], values[i + 1]
+            if w == size and h == size:
+                return values[i + 2:i + 2 + w * h]
+            i += 2 + w * h
+        return None
+
+
+def has_colour(pixels, rgb, tolerance=40):
+    """Whether an opaque pixel close to `rgb` is among the ARGB pixels."""
+    for p in pixels:
+        a, r, g, b = p >> 24, (p >> 16) & 255, (p >> 8) & 255, p & 255
+        if a > 200 and abs(r - rgb[0]) + abs(g - rgb[1]) + abs(b - rgb[2]) < tolerance:
+            return True
+    return False
+
+
+def driver_answers(env, requests):
+    """Runs requests through orvane-driver one after the other; returns answer texts."""
+    proc = subprocess.Popen([str(DRIVER)], stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env, text=True)
+    answers = []
+    for r in requests:
+        proc.stdin.write(json.dumps(r) + "\n")
+        proc.stdin.flush()
+        answers.append(proc.stdout.readline())
+    proc.stdin.close()
+    proc.wait(30)
+    return answers
