@@ -1,5 +1,6 @@
 #include "app/driver/driver.hpp"
 
+#include <cstdlib>
 #include <iostream>
 
 #include "common/secret.hpp"
@@ -52,11 +53,17 @@ std::string error_line(const std::string& prefix, std::string_view why) {
 
 }  // namespace
 
-Driver::Driver(std::function<void(const std::string&)> emit)
+Driver::Driver(std::function<void(const std::string&)> emit, config::AppContext context)
     : emit_(std::move(emit)),
-      context_(config::build_app_context()),
+      context_(std::move(context)),
       window_(context_.identity.product_name),
-      app_(context_, platform::Services{dialogs_, clipboard_, window_, window_}) {}
+      app_(context_, platform::Services{dialogs_, clipboard_, window_, window_}) {
+    // Under the emit lock, so no answer line is cut short.
+    app_.quit = [this](int code) {
+        std::lock_guard lock(emit_mu_);
+        std::_Exit(code);
+    };
+}
 
 Driver::~Driver() { finish(); }
 
@@ -101,8 +108,17 @@ void Driver::handle_line(std::string& line) {
         emit_line(prefix + "\"ok\":null}");
         return;
     }
-    if (member(msg, "clipboard") != nullptr) {
-        emit_line(prefix + "\"ok\":" + json::quoted(clipboard_.text()) + "}");
+    if (const json::Value* c = member(msg, "clipboard")) {
+        // true: the text; "secret": whether the history hint is offered;
+        // "refuse" / "accept": later writes fail or succeed.
+        if (c->is_string() && c->text == "secret") {
+            emit_line(prefix + "\"ok\":" + (clipboard_.secret_hint() ? "true" : "false") + "}");
+        } else if (c->is_string() && (c->text == "refuse" || c->text == "accept")) {
+            clipboard_.set_refusing(c->text == "refuse");
+            emit_line(prefix + "\"ok\":null}");
+        } else {
+            emit_line(prefix + "\"ok\":" + json::quoted(clipboard_.text()) + "}");
+        }
         return;
     }
     if (member(msg, "window") != nullptr) {
@@ -148,13 +164,14 @@ void Driver::handle_line(std::string& line) {
     }
 }
 
-int run_driver(std::istream& in) {
+int run_driver(std::istream& in, config::AppContext context, const std::function<void(App&)>& prepare) {
     // A tied stream flushes std::cout before every read, from this thread and
     // outside the emit lock; answers are flushed by the emitter alone.
     in.tie(nullptr);
     Driver driver([](const std::string& line) {
         std::cout << line << '\n' << std::flush;
-    });
+    }, std::move(context));
+    if (prepare) prepare(driver.app());
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -15,8 +15,10 @@ namespace orv::app::driver {
 class Driver {
 public:
     // `emit` receives each answer line (without the line feed); it is called
-    // from worker threads too, never twice at once.
-    explicit Driver(std::function<void(const std::string&)> emit);
+    // from worker threads too, never twice at once. A successful
+    // install_update ends the process between two answer lines.
+    explicit Driver(std::function<void(const std::string&)> emit,
+                    config::AppContext context = config::build_app_context());
     ~Driver();
 
     // Handles one input line; its answer is emitted now (directives, errors)
@@ -28,6 +30,7 @@ public:
     platform::headless::QueuedDialogs& dialogs() { return dialogs_; }
     platform::headless::MemoryClipboard& clipboard() { return clipboard_; }
     platform::headless::MemoryWindow& window() { return window_; }
+    App& app() { return app_; }
 
 private:
     void emit_line(const std::string& line);
@@ -42,6 +45,8 @@ private:
 };
 
 // Reads `in` to its end, writing answers to stdout; returns the exit code.
-int run_driver(std::istream& in);
+// `prepare` may adjust the App before the first line is read.
+int run_driver(std::istream& in, config::AppContext context = config::build_app_context(),
+               const std::function<void(App&)>& prepare = {});
 
 }  // namespace orv::app::driver

@@ -1,0 +1,241 @@
+#include "net/https.hpp"
+
+#include <curl/curl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "common/read_file.hpp"
+
+namespace orv::net {
+
+namespace {
+
+std::atomic<long> stall_cap_seconds{0};  // 0: no cap
+
+void global_init() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct EasyDeleter {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct ListDeleter {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+bool starts_with_nocase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        char a = text[i];
+        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+        if (a != prefix[i]) return false;
+    }
+    return true;
+}
+
+// What one transfer learns along the way; the callbacks fill it in.
+struct Transfer {
+    CURL* curl = nullptr;
+    const BodySink* sink = nullptr;
+    std::size_t max_body = 0;
+    std::size_t received = 0;
+    bool block_has_location = false;
+    bool headers_done = false;  // the final answer's status and headers are in
+    long status = 0;
+    bool too_large = false;
+    bool sink_refused = false;
+    // Stall watch: libcurl's low-speed check averages over a window and
+    // fires seconds late, so the last byte's time is kept here instead.
+    std::chrono::steady_clock::duration stall{};
+    std::chrono::steady_clock::time_point last_byte{};
+    curl_off_t last_count = -1;
+    bool stalled = false;
+};
+
+void saw_bytes(Transfer& t) { t.last_byte = std::chrono::steady_clock::now(); }
+
+// Header lines of every answer arrive here, redirects and 1xx included; a
+// block ends with an empty line, and it is final unless it redirects.
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& t = *static_cast<Transfer*>(user);
+    const std::string_view line(data, size * count);
+    saw_bytes(t);
+    if (t.headers_done) return line.size();  // trailers
+    if (starts_with_nocase(line, "http/")) {
+        t.block_has_location = false;
+    } else if (starts_with_nocase(line, "location:")) {
+        t.block_has_location = true;
+    } else if (line == "\r\n" || line == "\n") {
+        long code = 0;
+        curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &code);
+        const bool redirect = code >= 300 && code < 400 && t.block_has_location;
+        if (code >= 200 && !redirect) {
+            t.headers_done = true;
+            t.status = code;
+        }
+    }
+    return line.size();
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& t = *static_cast<Transfer*>(user);
+    const std::size_t n = size * count;
+    saw_bytes(t);
+    if (n > t.max_body - t.received) {
+        t.too_large = true;
+        return 0;
+    }
+    t.received += n;
+    if (!(*t.sink)(std::string_view(data, n))) {
+        t.sink_refused = true;
+        return 0;
+    }
+    return n;
+}
+
+// Called about once a second; any byte of any answer restarts the clock.
+int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+    auto& t = *static_cast<Transfer*>(user);
+    const auto now = std::chrono::steady_clock::now();
+    if (received != t.last_count) {
+        t.last_count = received;
+        t.last_byte = now;
+    }
+    if (now - t.last_byte < t.stall) return 0;
+    t.stalled = true;
+    return 1;
+}
+
+// The roots to trust, as one PEM text, when an extra file is named;
+// nullopt means the system bundle alone. Read per request, like the rest.
+Result<std::optional<std::string>, std::string> extra_roots() {
+    const char* extra = std::getenv(extra_ca_variable);
+    if (extra == nullptr || *extra == '\0') return std::optional<std::string>{};
+    auto added = read_file(extra);
+    if (!added) return Err(std::string("cannot read ") + extra);
+    std::string pem = read_file(system_ca_bundle).value_or(std::string());
+    pem += '\n';
+    pem += *added;
+    return std::optional<std::string>(std::move(pem));
+}
+
+HttpsError failure(HttpsFailure kind, const Transfer& t, std::string detail) {
+    return HttpsError{kind, t.headers_done ? t.status : 0, std::move(detail)};
+}
+
+Result<long, HttpsError> perform(const HttpsRequest& request, const BodySink& sink) {
+    global_init();
+    Transfer t;
+    t.sink = &sink;
+    t.max_body = request.max_body;
+
+    auto roots = extra_roots();
+    if (!roots) return Err(failure(HttpsFailure::Request, t, roots.error()));
+
+    std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
+    if (!curl) return Err(failure(HttpsFailure::Request, t, "curl_easy_init failed"));
+    t.curl = curl.get();
+    CURL* c = curl.get();
+
+    std::unique_ptr<curl_slist, ListDeleter> headers;
+    for (const auto& [name, value] : request.headers) {
+        const std::string line = name + ": " + value;
+        curl_slist* next = curl_slist_append(headers.get(), line.c_str());
+        if (next == nullptr) return Err(failure(HttpsFailure::Request, t, "out of memory"));
+        headers.release();
+        headers.reset(next);
+    }
+
+    t.stall = request.stall_timeout;
+    if (const long cap = stall_cap_seconds.load(); cap > 0) {
+        t.stall = std::min<std::chrono::steady_clock::duration>(t.stall, std::chrono::seconds(cap));
+    }
+    t.last_byte = std::chrono::steady_clock::now();
+
+    curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, request.max_redirects);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_timeout.count() * 1000));
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM for resolver time-outs
+    curl_easy_setopt(c, CURLOPT_USERAGENT, "Orvane");
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_body));
+    if (headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    curl_blob blob{};
+    if (*roots) {
+        blob.data = (*roots)->data();
+        blob.len = (*roots)->size();
+        blob.flags = CURL_BLOB_NOCOPY;
+        curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &blob);
+    } else {
+        curl_easy_setopt(c, CURLOPT_CAINFO, system_ca_bundle);
+    }
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+
+    const CURLcode rc = curl_easy_perform(c);
+    if (rc == CURLE_OK) {
+        // An answer without a final block (e.g. the last redirect had no
+        // Location) still has its status.
+        long code = t.status;
+        if (!t.headers_done) curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code);
+        return code;
+    }
+    std::string detail = curl_easy_strerror(rc);
+    if (t.too_large || rc == CURLE_FILESIZE_EXCEEDED) return Err(failure(HttpsFailure::TooLarge, t, detail));
+    if (t.sink_refused) return Err(failure(HttpsFailure::Sink, t, detail));
+    if (t.stalled) return Err(failure(HttpsFailure::Stalled, t, "no byte for the stall time"));
+    return Err(failure(t.headers_done ? HttpsFailure::Body : HttpsFailure::Request, t, detail));
+}
+
+}  // namespace
+
+Result<HttpsResponse, HttpsError> https_get(const HttpsRequest& request) {
+    HttpsResponse response;
+    const BodySink keep = [&response](std::string_view chunk) {
+        response.body.append(chunk);
+        return true;
+    };
+    auto status = perform(request, keep);
+    if (!status) return Err(status.error());
+    response.status = *status;
+    return response;
+}
+
+Result<long, HttpsError> https_get(const HttpsRequest& request, const BodySink& sink) {
+    return perform(request, sink);
+}
+
+Result<long, HttpsError> https_download(const HttpsRequest& request, int fd) {
+    const BodySink to_fd = [fd](std::string_view chunk) {
+        while (!chunk.empty()) {
+            const ssize_t n = ::write(fd, chunk.data(), chunk.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            chunk.remove_prefix(static_cast<std::size_t>(n));
+        }
+        return true;
+    };
+    return perform(request, to_fd);
+}
+
+void cap_stall_timeout(std::chrono::seconds cap) { stall_cap_seconds.store(static_cast<long>(cap.count())); }
+
+}  // namespace orv::net
