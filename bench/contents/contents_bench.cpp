@@ -68,9 +68,7 @@ void BM_ListEntries(benchmark::State& s) {
         auto items = list_entries(v.state);
         std::string out;
         json::Writer w(out);
-        w.begin_array();
-        for (const EntryListItem& item : *items) write_json(w, item);
-        w.end_array();
+        write_json(w, *items);
         benchmark::DoNotOptimize(out);
     }
 }

@@ -22,12 +22,6 @@ constexpr std::array entry_input_fields{
 };
 constexpr auto entry_input_shape = make_shape("EntryInput", entry_input_fields);
 
-constexpr std::array entry_order_fields{
-    required<&EntryOrder::id>("id"),
-    required<&EntryOrder::group>("group"),
-};
-constexpr auto entry_order_shape = make_shape("EntryOrder", entry_order_fields);
-
 constexpr std::array password_options_fields{
     required<&PasswordOptions::length>("length"),
     required<&PasswordOptions::lowercase>("lowercase"),
@@ -57,7 +51,6 @@ constexpr auto totp_input_shape = make_shape("TotpInput", totp_input_fields);
 }  // namespace
 
 const record::Shape& record_shape(record::Tag<EntryInput>) { return entry_input_shape; }
-const record::Shape& record_shape(record::Tag<EntryOrder>) { return entry_order_shape; }
 const record::Shape& record_shape(record::Tag<PasswordOptions>) { return password_options_shape; }
 const record::Shape& record_shape(record::Tag<PassphraseOptions>) { return passphrase_options_shape; }
 const record::Shape& record_shape(record::Tag<TotpInput>) { return totp_input_shape; }

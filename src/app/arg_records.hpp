@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "common/record.hpp"
+#include "vault/entries.hpp"
 #include "vault/entry.hpp"
 
 namespace orv::app {
 
 using CustomField = vault::CustomField;
+using EntryOrder = vault::EntryOrder;  // one position of a reorder_entries request
 
 // An entry as the editor sends it (add_entry, update_entry).
 struct EntryInput {
@@ -22,12 +24,6 @@ struct EntryInput {
     std::string group;
     std::string kind;
     std::vector<CustomField> fields;
-};
-
-// One position of a reorder_entries request.
-struct EntryOrder {
-    std::string id;
-    std::string group;
 };
 
 // Bounds are the generator's to check, not the reader's.
@@ -57,7 +53,6 @@ struct TotpInput {
 };
 
 const record::Shape& record_shape(record::Tag<EntryInput>);
-const record::Shape& record_shape(record::Tag<EntryOrder>);
 const record::Shape& record_shape(record::Tag<PasswordOptions>);
 const record::Shape& record_shape(record::Tag<PassphraseOptions>);
 const record::Shape& record_shape(record::Tag<TotpInput>);

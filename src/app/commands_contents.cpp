@@ -36,6 +36,8 @@ void write_item(json::Writer& w, const T& record) {
     vault::write_json(w, record);
 }
 
+void write_item(json::Writer& w, const std::vector<vault::EntryListItem>& items) { vault::write_json(w, items); }
+
 template <class T>
 void write_item(json::Writer& w, const std::vector<T>& items) {
     w.begin_array();
@@ -110,10 +112,7 @@ Outcome toggle_favorite(App& app, Args& args) {
 }
 
 Outcome reorder_entries(App& app, Args& args) {
-    std::vector<EntryOrder> requested = args.entry_orders("order");
-    std::vector<vault::EntryOrder> order;
-    order.reserve(requested.size());
-    for (EntryOrder& o : requested) order.push_back({std::move(o.id), std::move(o.group)});
+    const std::vector<EntryOrder> order = args.entry_orders("order");
     return answer(vault::reorder_entries(app.vault, vault_locator(app), order));
 }
 

@@ -2,28 +2,62 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+
 #include "common/secret.hpp"
 
 namespace orv {
 
 namespace {
 
-std::string bin2base64(const std::uint8_t* data, std::size_t size, int variant) {
-    // The encoded length counts the terminating NUL that libsodium writes.
-    std::string out(sodium_base64_ENCODED_LEN(size, variant), '\0');
-    sodium_bin2base64(out.data(), out.size(), data, size, variant);
-    out.pop_back();
-    return out;
+constexpr char standard_alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char url_alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+
+// Encodes through a small stack buffer, so a multi-megabyte text is written
+// once into `out` and never zero-filled first.
+void append_encoded(std::string& out, const std::uint8_t* data, std::size_t size, const char* alphabet, bool pad) {
+    char chunk[4096];
+    constexpr std::size_t chunk_input = sizeof chunk / 4 * 3;
+    const std::uint8_t* p = data;
+    const std::uint8_t* whole_end = data + size / 3 * 3;
+    while (p != whole_end) {
+        const std::uint8_t* stop = p + std::min<std::size_t>(chunk_input, static_cast<std::size_t>(whole_end - p));
+        char* o = chunk;
+        for (; p != stop; p += 3, o += 4) {
+            const std::uint32_t v = std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+            o[0] = alphabet[v >> 18];
+            o[1] = alphabet[(v >> 12) & 63];
+            o[2] = alphabet[(v >> 6) & 63];
+            o[3] = alphabet[v & 63];
+        }
+        out.append(chunk, static_cast<std::size_t>(o - chunk));
+    }
+    const std::size_t rest = size % 3;
+    if (rest == 0) return;
+    const std::uint32_t v = std::uint32_t{p[0]} << 16 | (rest == 2 ? std::uint32_t{p[1]} << 8 : 0);
+    char tail[4] = {alphabet[v >> 18], alphabet[(v >> 12) & 63], alphabet[(v >> 6) & 63], '='};
+    if (rest == 1) tail[2] = '=';
+    out.append(tail, pad ? 4 : rest + 1);
 }
 
 }  // namespace
 
+void base64_append(std::string& out, const std::uint8_t* data, std::size_t size) {
+    append_encoded(out, data, size, standard_alphabet, true);
+}
+
 std::string base64_encode(const std::uint8_t* data, std::size_t size) {
-    return bin2base64(data, size, sodium_base64_VARIANT_ORIGINAL);
+    std::string out;
+    out.reserve(base64_length(size));
+    base64_append(out, data, size);
+    return out;
 }
 
 std::string base64url_encode(const std::uint8_t* data, std::size_t size) {
-    return bin2base64(data, size, sodium_base64_VARIANT_URLSAFE_NO_PADDING);
+    std::string out;
+    out.reserve((size * 4 + 2) / 3);
+    append_encoded(out, data, size, url_alphabet, false);
+    return out;
 }
 
 std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text) {

@@ -519,19 +519,60 @@ void wipe(Value& value) {
     }
 }
 
+namespace {
+
+// Whether any of the 8 bytes of `w` is a control character, '"' or '\\'
+// (the word-level answers of these bit tricks are exact).
+bool needs_escape(std::uint64_t w) {
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highs = 0x8080808080808080;
+    // A byte equal to c is a zero byte of w ^ c; a zero byte is one below 1.
+    const std::uint64_t quote = w ^ (ones * '"');
+    const std::uint64_t backslash = w ^ (ones * '\\');
+    const std::uint64_t control = (w - ones * 0x20) & ~w;
+    const std::uint64_t quote_hit = (quote - ones) & ~quote;
+    const std::uint64_t backslash_hit = (backslash - ones) & ~backslash;
+    return ((control | quote_hit | backslash_hit) & highs) != 0;
+}
+
+bool plain_byte(unsigned char b) { return b >= 0x20 && b != '"' && b != '\\'; }
+
+std::uint64_t load_word(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// The end of the run of bytes from p that need no escape.
+const char* plain_run_end(const char* p, const char* end) {
+    const char* const start = p;
+    while (end - p >= 8 && !needs_escape(load_word(p))) p += 8;
+    // The last word, overlapping bytes already known to be plain, settles a
+    // short tail at once.
+    if (p != end && end - start >= 8 && end - p < 8 && !needs_escape(load_word(end - 8))) return end;
+    while (p != end && plain_byte(static_cast<unsigned char>(*p))) ++p;
+    return p;
+}
+
+}  // namespace
+
 void append_quoted(std::string& out, std::string_view s) {
     static constexpr char hex[] = "0123456789abcdef";
-    out.push_back('"');
     const char* p = s.data();
     const char* end = p + s.size();
-    while (p != end) {
-        const char* run = p;
-        while (p != end) {
-            const auto b = static_cast<unsigned char>(*p);
-            if (b < 0x20 || b == '"' || b == '\\') break;
-            ++p;
-        }
-        out.append(run, static_cast<std::size_t>(p - run));
+    const char* run_end = plain_run_end(p, end);
+    if (run_end == end) {
+        // The usual case, nothing to escape: one growth for the quotes, then
+        // the text over the inner ones.
+        const std::size_t at = out.size();
+        out.append(s.size() + 2, '"');
+        if (!s.empty()) std::memcpy(out.data() + at + 1, s.data(), s.size());
+        return;
+    }
+    out.push_back('"');
+    for (;;) {
+        out.append(p, static_cast<std::size_t>(run_end - p));
+        p = run_end;
         if (p == end) break;
         const auto b = static_cast<unsigned char>(*p++);
         switch (b) {
@@ -547,6 +588,7 @@ void append_quoted(std::string& out, std::string_view s) {
                 out.append(esc, sizeof esc);
             }
         }
+        run_end = plain_run_end(p, end);
     }
     out.push_back('"');
 }
@@ -574,22 +616,24 @@ void Writer::separate() {
         after_key_ = false;
         return;
     }
-    if (!first_.empty()) {
-        if (!first_.back()) out_.push_back(',');
-        first_.back() = false;
+    if (depth_ != 0) {
+        if (!first_) out_.push_back(',');
+        first_ = false;
     }
 }
 
 Writer& Writer::begin_object() {
     separate();
     out_.push_back('{');
-    first_.push_back(true);
+    ++depth_;
+    first_ = true;
     return *this;
 }
 
 Writer& Writer::end_object() {
     out_.push_back('}');
-    if (!first_.empty()) first_.pop_back();
+    if (depth_ != 0) --depth_;
+    first_ = false;
     after_key_ = false;
     return *this;
 }
@@ -597,13 +641,15 @@ Writer& Writer::end_object() {
 Writer& Writer::begin_array() {
     separate();
     out_.push_back('[');
-    first_.push_back(true);
+    ++depth_;
+    first_ = true;
     return *this;
 }
 
 Writer& Writer::end_array() {
     out_.push_back(']');
-    if (!first_.empty()) first_.pop_back();
+    if (depth_ != 0) --depth_;
+    first_ = false;
     after_key_ = false;
     return *this;
 }

@@ -76,11 +76,17 @@ public:
     Writer& null();
     // Inserts already-encoded JSON as one value.
     Writer& raw(std::string_view json);
+    // Room for `more` bytes of output at once: a large answer then grows
+    // its text once instead of copying it at every doubling.
+    void reserve(std::size_t more) { out_.reserve(out_.size() + more); }
 
 private:
     void separate();
     std::string& out_;
-    std::vector<bool> first_;  // one flag per open container
+    // Only the innermost container's flag is needed: once a child closes, its
+    // parent has always had a value already.
+    std::size_t depth_ = 0;  // open containers
+    bool first_ = true;      // the innermost container has no value yet
     bool after_key_ = false;
 };
 

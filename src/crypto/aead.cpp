@@ -34,20 +34,34 @@ private:
 
 namespace detail {
 
+bool xchacha_seal_in_place(const SecretBytes& key, std::span<const std::uint8_t> nonce,
+                           std::span<const std::uint8_t> ad, std::span<std::uint8_t> buffer) {
+    if (!sodium_ready() || key.size() != aead_key_size || nonce.size() != aead_nonce_size ||
+        buffer.size() < aead_tag_size ||
+        buffer.size() - aead_tag_size > crypto_aead_xchacha20poly1305_ietf_MESSAGEBYTES_MAX) {
+        return false;
+    }
+    WorkingKey work(key);
+    const std::size_t plain_size = buffer.size() - aead_tag_size;
+    unsigned long long out_len = 0;
+    // libsodium allows the ciphertext to overwrite the message it reads.
+    return crypto_aead_xchacha20poly1305_ietf_encrypt(buffer.data(), &out_len, buffer.data(), plain_size,
+                                                      ad.data(), ad.size(), nullptr, nonce.data(),
+                                                      work.data()) == 0 &&
+           out_len == buffer.size();
+}
+
 std::optional<std::vector<std::uint8_t>> xchacha_seal(const SecretBytes& key, std::span<const std::uint8_t> nonce,
                                                       std::span<const std::uint8_t> ad,
                                                       std::span<const std::uint8_t> plaintext) {
-    if (!sodium_ready() || key.size() != aead_key_size || nonce.size() != aead_nonce_size ||
-        plaintext.size() > crypto_aead_xchacha20poly1305_ietf_MESSAGEBYTES_MAX) {
-        return std::nullopt;
-    }
-    WorkingKey work(key);
-    std::vector<std::uint8_t> out(plaintext.size() + aead_tag_size);
-    unsigned long long out_len = 0;
-    if (crypto_aead_xchacha20poly1305_ietf_encrypt(out.data(), &out_len, plaintext.data(), plaintext.size(),
-                                                   ad.data(), ad.size(), nullptr, nonce.data(),
-                                                   work.data()) != 0 ||
-        out_len != out.size()) {
+    if (plaintext.size() > crypto_aead_xchacha20poly1305_ietf_MESSAGEBYTES_MAX) return std::nullopt;
+    // Copied rather than zero-filled first; the copy is wiped if sealing fails.
+    std::vector<std::uint8_t> out;
+    out.reserve(plaintext.size() + aead_tag_size);
+    out.assign(plaintext.begin(), plaintext.end());
+    out.resize(plaintext.size() + aead_tag_size);
+    if (!xchacha_seal_in_place(key, nonce, ad, out)) {
+        wipe(out);
         return std::nullopt;
     }
     return out;
@@ -75,14 +89,33 @@ std::optional<SecretBytes> xchacha_open(const SecretBytes& key, std::span<const 
 
 }  // namespace detail
 
+namespace {
+
+Result<std::vector<std::uint8_t>, CryptoError> fresh_nonce() {
+    std::vector<std::uint8_t> nonce(aead_nonce_size);
+    if (!random_bytes(nonce.data(), nonce.size())) return Err{CryptoError::Random};
+    return nonce;
+}
+
+}  // namespace
+
 Result<SealedBlob, CryptoError> encrypt_blob(const SecretBytes& key, std::span<const std::uint8_t> plaintext) {
+    auto nonce = fresh_nonce();
+    if (!nonce) return Err{nonce.error()};
     SealedBlob blob;
-    blob.nonce.resize(aead_nonce_size);
-    if (!random_bytes(blob.nonce.data(), blob.nonce.size())) return Err{CryptoError::Random};
+    blob.nonce = std::move(nonce.value());
     auto ciphertext = detail::xchacha_seal(key, blob.nonce, {}, plaintext);
     if (!ciphertext) return Err{CryptoError::Encrypt};
     blob.ciphertext = std::move(*ciphertext);
     return blob;
+}
+
+Result<std::vector<std::uint8_t>, CryptoError> encrypt_in_place(const SecretBytes& key,
+                                                                std::span<std::uint8_t> buffer) {
+    auto nonce = fresh_nonce();
+    if (!nonce) return Err{nonce.error()};
+    if (!detail::xchacha_seal_in_place(key, nonce.value(), {}, buffer)) return Err{CryptoError::Encrypt};
+    return nonce;
 }
 
 Result<SecretBytes, CryptoError> decrypt_blob(const SecretBytes& key, std::span<const std::uint8_t> nonce,

@@ -24,6 +24,14 @@ struct SealedBlob {
 // Fails with CryptoError::Random or CryptoError::Encrypt.
 Result<SealedBlob, CryptoError> encrypt_blob(const SecretBytes& key, std::span<const std::uint8_t> plaintext);
 
+// The same encryption in place, for payloads of megabytes where a second
+// buffer costs more than the cipher: `buffer` holds the plaintext followed by
+// aead_tag_size spare bytes and ends up holding the ciphertext, tag last.
+// Returns the fresh nonce. Fails like encrypt_blob, and with Encrypt when
+// the buffer is shorter than a tag. The caller wipes the buffer either way.
+Result<std::vector<std::uint8_t>, CryptoError> encrypt_in_place(const SecretBytes& key,
+                                                                std::span<std::uint8_t> buffer);
+
 // Fails with CryptoError::Decrypt when the nonce is not 24 bytes or the
 // ciphertext does not authenticate; nothing of it is released then.
 Result<SecretBytes, CryptoError> decrypt_blob(const SecretBytes& key, std::span<const std::uint8_t> nonce,

@@ -15,6 +15,11 @@ std::optional<std::vector<std::uint8_t>> xchacha_seal(const SecretBytes& key, st
                                                       std::span<const std::uint8_t> ad,
                                                       std::span<const std::uint8_t> plaintext);
 
+// Seals in place: `buffer` is the plaintext followed by aead_tag_size spare
+// bytes, and becomes the ciphertext, tag last.
+bool xchacha_seal_in_place(const SecretBytes& key, std::span<const std::uint8_t> nonce,
+                           std::span<const std::uint8_t> ad, std::span<std::uint8_t> buffer);
+
 std::optional<SecretBytes> xchacha_open(const SecretBytes& key, std::span<const std::uint8_t> nonce,
                                         std::span<const std::uint8_t> ad, std::span<const std::uint8_t> ciphertext);
 

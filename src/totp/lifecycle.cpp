@@ -8,6 +8,7 @@
 #include "common/read_file.hpp"
 #include "crypto/aead.hpp"
 #include "crypto/recovery.hpp"
+#include "crypto/stored_file.hpp"
 #include "totp/store_file.hpp"
 
 namespace orv::totp {
@@ -102,23 +103,16 @@ bool has_totp_recovery(TotpState& state) {
 
 Result<TotpSession, TotpError> open_totp_data(const TotpFileV2& file, SecretBytes& key) {
     SecretBytes owned(std::move(key));
-    auto pw = decode_wrap_fields(file.pw_salt, file.pw_nonce, file.pw_wrap);
-    if (!pw) return Err{TotpError::Corrupt};
-    std::optional<KeyWrap> rec;
-    if (!file.rec_wrap.empty()) {
-        rec = decode_wrap_fields(file.rec_salt, file.rec_nonce, file.rec_wrap);
-        if (!rec) return Err{TotpError::Corrupt};
+    auto opened = open_stored_file(file, owned);
+    if (!opened) {
+        return Err{opened.error() == StoredFileError::Corrupt ? TotpError::Corrupt : TotpError::WrongPassword};
     }
-    auto nonce = base64_decode(file.data_nonce);
-    if (!nonce) return Err{TotpError::Corrupt};
-    auto ciphertext = base64_decode(file.data_ct);
-    if (!ciphertext) return Err{TotpError::Corrupt};
-    auto plain = decrypt_blob(owned, *nonce, *ciphertext);
-    if (!plain) return Err{TotpError::WrongPassword};
-    auto data = parse_totp_data({reinterpret_cast<const char*>(plain->data()), plain->size()});
+    const SecretBytes& plain = opened->plaintext;
+    auto data = parse_totp_data({reinterpret_cast<const char*>(plain.data()), plain.size()});
     if (!data) return Err{TotpError::Corrupt};
     const KdfParams params{file.kdf_mem_kib, file.kdf_iterations, file.kdf_parallelism};
-    return TotpSession{std::move(*pw), std::move(data->entries), std::move(rec), std::move(owned), params};
+    return TotpSession{std::move(opened->password_wrap), std::move(data->entries), std::move(opened->recovery_wrap),
+                       std::move(owned), params};
 }
 
 Result<std::optional<std::string>, TotpError> create_totp(TotpState& state, const fs::path& path,

@@ -1,14 +1,22 @@
 #include "vault/entries.hpp"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <unordered_map>
 
 #include "common/clock.hpp"
+#include "common/record_id.hpp"
 
 namespace orv::vault {
 
 namespace {
+
+constexpr std::array entry_order_fields{
+    record::required<&EntryOrder::id>("id"),
+    record::required<&EntryOrder::group>("group"),
+};
+constexpr auto entry_order_shape = record::make_shape("EntryOrder", entry_order_fields);
 
 std::vector<Entry>::iterator find_entry(std::vector<Entry>& entries, std::string_view id) {
     return std::find_if(entries.begin(), entries.end(), [id](const Entry& e) { return e.id == id; });
@@ -41,6 +49,8 @@ Result<T, VaultError> with(Result<Done, VaultError> done, T value) {
 
 }  // namespace
 
+const record::Shape& record_shape(record::Tag<EntryOrder>) { return entry_order_shape; }
+
 Result<std::vector<EntryListItem>, VaultError> list_entries(VaultState& state) {
     std::vector<EntryListItem> items;
     auto done = state.inspect([&](const OpenVault& vault) { items = entry_list_items(vault.entries); });
@@ -58,7 +68,7 @@ Result<std::string, VaultError> entry_password(VaultState& state, std::string_vi
 }
 
 Result<std::string, VaultError> add_entry(VaultState& state, const VaultLocator& where, Entry contents) {
-    auto id = new_entry_id();
+    auto id = new_record_id();
     if (!id) return Err{VaultError::Crypto};
     auto done = state.modify(where, [&](OpenVault& vault) -> Result<Undo, VaultError> {
         Entry entry = std::move(contents);

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/record.hpp"
 #include "common/result.hpp"
 #include "vault/entry.hpp"
 #include "vault/vault_state.hpp"
@@ -16,6 +17,8 @@ struct EntryOrder {
     std::string id;
     std::string group;
 };
+
+const record::Shape& record_shape(record::Tag<EntryOrder>);
 
 // Entries are named by the first one in stored order with that id, byte for byte.
 Result<std::vector<EntryListItem>, VaultError> list_entries(VaultState& state);

@@ -3,9 +3,6 @@
 #include <array>
 #include <cstdint>
 
-#include "common/base64.hpp"
-#include "common/random.hpp"
-
 namespace orv::vault {
 
 namespace {
@@ -36,6 +33,20 @@ constexpr std::array entry_fields{
     defaulted<&Entry::password_modified>("password_modified"),
 };
 constexpr auto entry_shape = make_shape("Entry", entry_fields);
+
+// The keys and punctuation of an entry with every text empty, the times
+// at 20 characters, and a comma before it; the same for a custom field.
+constexpr std::size_t entry_frame = 192;
+constexpr std::size_t list_item_frame = entry_frame - (sizeof "\"password\":\"\"," - 1);
+constexpr std::size_t field_frame = 40;
+
+template <class Record>
+std::size_t plain_json_size(const Record& r, std::size_t frame) {
+    std::size_t n = frame + r.id.size() + r.name.size() + r.username.size() + r.url.size() + r.note.size() +
+                    r.group.size() + r.kind.size();
+    for (const CustomField& f : r.fields) n += field_frame + f.label.size() + f.value.size();
+    return n;
+}
 
 void write_fields(json::Writer& w, const std::vector<CustomField>& fields) {
     w.key("fields").begin_array();
@@ -96,6 +107,21 @@ void write_json(json::Writer& w, const EntryRef& ref) {
     w.end_object();
 }
 
+void write_json(json::Writer& w, const std::vector<EntryListItem>& items) {
+    std::size_t size = 2;
+    for (const EntryListItem& item : items) size += plain_json_size(item);
+    w.reserve(size);
+    w.begin_array();
+    for (const EntryListItem& item : items) write_json(w, item);
+    w.end_array();
+}
+
+std::size_t plain_json_size(const Entry& entry) {
+    return plain_json_size(entry, entry_frame) + entry.password.size();
+}
+
+std::size_t plain_json_size(const EntryListItem& item) { return plain_json_size(item, list_item_frame); }
+
 std::vector<EntryListItem> entry_list_items(const std::vector<Entry>& entries) {
     std::vector<EntryListItem> items;
     items.reserve(entries.size());
@@ -104,12 +130,6 @@ std::vector<EntryListItem> entry_list_items(const std::vector<Entry>& entries) {
                          e.fields, e.password_modified});
     }
     return items;
-}
-
-std::optional<std::string> new_entry_id() {
-    std::uint8_t bytes[12];
-    if (!random_bytes(bytes, sizeof bytes)) return std::nullopt;
-    return base64url_encode(bytes, sizeof bytes);
 }
 
 }  // namespace orv::vault

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/json.hpp"
+#include "common/record_id.hpp"
 #include "common/record.hpp"
 
 namespace orv::vault {
@@ -63,12 +64,17 @@ void write_json(json::Writer& w, const CustomField& field);
 void write_json(json::Writer& w, const Entry& entry);
 void write_json(json::Writer& w, const EntryListItem& item);
 void write_json(json::Writer& w, const EntryRef& ref);
+// The page's entry list as one array, its room reserved up front.
+void write_json(json::Writer& w, const std::vector<EntryListItem>& items);
+
+// The size of the compact JSON when none of the texts needs escaping, at
+// most (the times at their widest); escapes only add to it.
+std::size_t plain_json_size(const Entry& entry);
+std::size_t plain_json_size(const EntryListItem& item);
 
 std::vector<EntryListItem> entry_list_items(const std::vector<Entry>& entries);
 
-// 12 random bytes as URL-safe Base64 without padding (16 characters);
-// nullopt when the random source fails. Ids are never checked for clashes:
-// 96 random bits make a repetition negligible.
-std::optional<std::string> new_entry_id();
+// The name the CSV import uses for new_record_id, the id source of both stores.
+inline std::optional<std::string> new_entry_id() { return new_record_id(); }
 
 }  // namespace orv::vault

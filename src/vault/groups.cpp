@@ -52,14 +52,6 @@ struct GroupSnapshot {
     }
 };
 
-// VaultState::modify writes after every change it runs; a change that finds
-// nothing to do declines with an error and sets this flag, and the caller
-// answers success.
-Result<Done, VaultError> unless_nothing_to_do(Result<Done, VaultError> done, bool nothing_to_do) {
-    if (nothing_to_do) return Done{};
-    return done;
-}
-
 }  // namespace
 
 std::string_view trim_white_space(std::string_view text) {
@@ -113,14 +105,10 @@ Result<Done, VaultError> rename_group(VaultState& state, const VaultLocator& whe
                                       std::string_view to) {
     const std::string trimmed(trim_white_space(to));
     if (trimmed.empty()) return Err{VaultError::GroupNameEmpty};
-    bool nothing_to_do = false;
-    auto done = state.modify(where, [&](OpenVault& v) -> Result<Undo, VaultError> {
+    return state.modify(where, [&](OpenVault& v) -> Result<Undo, VaultError> {
         if (from != trimmed && contains(v.groups, trimmed)) return Err{VaultError::GroupExists};
         auto it = std::find(v.groups.begin(), v.groups.end(), from);
-        if (it == v.groups.end()) {
-            nothing_to_do = true;
-            return Err{VaultError::Io};
-        }
+        if (it == v.groups.end()) return nothing_changed();
         auto snapshot = GroupSnapshot::of(v);
         *it = trimmed;
         for (Entry& e : v.entries) {
@@ -131,17 +119,12 @@ Result<Done, VaultError> rename_group(VaultState& state, const VaultLocator& whe
         }
         return std::move(snapshot).undo();
     });
-    return unless_nothing_to_do(std::move(done), nothing_to_do);
 }
 
 Result<Done, VaultError> delete_group(VaultState& state, const VaultLocator& where, std::string_view name) {
-    bool nothing_to_do = false;
-    auto done = state.modify(where, [&](OpenVault& v) -> Result<Undo, VaultError> {
+    return state.modify(where, [&](OpenVault& v) -> Result<Undo, VaultError> {
         auto it = std::find(v.groups.begin(), v.groups.end(), name);
-        if (it == v.groups.end()) {
-            nothing_to_do = true;
-            return Err{VaultError::Io};
-        }
+        if (it == v.groups.end()) return nothing_changed();
         auto snapshot = GroupSnapshot::of(v);
         v.groups.erase(it);
         remove_group_name(v.fav_groups, name);
@@ -150,7 +133,6 @@ Result<Done, VaultError> delete_group(VaultState& state, const VaultLocator& whe
         }
         return std::move(snapshot).undo();
     });
-    return unless_nothing_to_do(std::move(done), nothing_to_do);
 }
 
 Result<Done, VaultError> reorder_groups(VaultState& state, const VaultLocator& where,

@@ -4,9 +4,11 @@
 #include <array>
 
 #include "common/base64.hpp"
+#include "common/file_version.hpp"
 #include "common/json.hpp"
 #include "common/read_file.hpp"
 #include "crypto/aead.hpp"
+#include "crypto/stored_file.hpp"
 
 namespace orv::vault {
 
@@ -19,10 +21,6 @@ constexpr std::array<record::Field, 3> data_fields = {
     required<&VaultData::entries>("entries"),
     defaulted<&VaultData::groups>("groups"),
     defaulted<&VaultData::fav_groups>("fav_groups"),
-};
-
-constexpr std::array<record::Field, 1> peek_fields = {
-    required<&Peek::version>("version"),
 };
 
 constexpr std::array<record::Field, 13> v2_fields = {
@@ -66,27 +64,30 @@ std::optional<T> parse_record(std::string_view text, bool secret = false) {
     return out;
 }
 
-std::span<const std::uint8_t> bytes_of(std::string_view s) {
-    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+std::span<std::uint8_t> writable_bytes(std::string& s) {
+    return {reinterpret_cast<std::uint8_t*>(s.data()), s.size()};
 }
 
-// Appends to a buffer of plaintext; a buffer it outgrows is wiped, not just freed.
-void append_secret(std::string& buf, std::string_view piece) {
-    if (buf.size() + piece.size() > buf.capacity()) {
-        std::string bigger;
-        bigger.reserve(std::max(buf.capacity() * 2, buf.size() + piece.size()));
-        bigger.append(buf);
-        wipe(buf);
-        buf.swap(bigger);
-    }
-    buf.append(piece);
+// Makes room for `extra` more bytes in a buffer of plaintext; a buffer it
+// outgrows is wiped, not just freed.
+void reserve_secret(std::string& buf, std::size_t extra) {
+    if (buf.size() + extra <= buf.capacity()) return;
+    std::string bigger;
+    bigger.reserve(std::max(buf.capacity() * 2, buf.size() + extra));
+    bigger.append(buf);
+    wipe(buf);
+    buf.swap(bigger);
+}
+
+std::size_t entry_text_size(const Entry& e) {
+    return e.id.size() + e.name.size() + e.username.size() + e.password.size() + e.url.size() + e.note.size() +
+           e.group.size() + e.kind.size();
 }
 
 // An upper bound on an entry's compact JSON: every byte escaped as \u00XX
 // at worst, plus keys and punctuation.
 std::size_t entry_bound(const Entry& e) {
-    std::size_t n = e.id.size() + e.name.size() + e.username.size() + e.password.size() + e.url.size() +
-                    e.note.size() + e.group.size() + e.kind.size();
+    std::size_t n = entry_text_size(e);
     std::size_t bound = 256;
     for (const CustomField& f : e.fields) {
         n += f.label.size() + f.value.size();
@@ -95,13 +96,17 @@ std::size_t entry_bound(const Entry& e) {
     return bound + 6 * n;
 }
 
-void write_text_list(std::string& out, const std::vector<std::string>& list) {
-    out.push_back('[');
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (i) out.push_back(',');
-        json::append_quoted(out, list[i]);
-    }
-    out.push_back(']');
+// The same for a list of texts and its key.
+std::size_t list_bound(const std::vector<std::string>& list) {
+    std::size_t bound = 32;
+    for (const std::string& s : list) bound += 6 * s.size() + 3;
+    return bound;
+}
+
+void write_text_list(json::Writer& w, const std::vector<std::string>& list) {
+    w.begin_array();
+    for (const std::string& s : list) w.string(s);
+    w.end_array();
 }
 
 std::string wrap_b64(const std::vector<std::uint8_t>& bytes) { return base64_encode(bytes); }
@@ -128,10 +133,6 @@ const record::Shape& record_shape(record::Tag<VaultData>) {
     static constexpr record::Shape shape = record::make_shape("VaultData", data_fields);
     return shape;
 }
-const record::Shape& record_shape(record::Tag<Peek>) {
-    static constexpr record::Shape shape = record::make_shape("Peek", peek_fields);
-    return shape;
-}
 const record::Shape& record_shape(record::Tag<VaultFileV2>) {
     static constexpr record::Shape shape = record::make_shape("VaultFileV2", v2_fields);
     return shape;
@@ -142,9 +143,9 @@ const record::Shape& record_shape(record::Tag<VaultFileV1>) {
 }
 
 Result<std::uint32_t, VaultError> peek_vault_version(std::string_view bytes) {
-    auto peek = parse_record<Peek>(bytes);
-    if (!peek) return Err{VaultError::Corrupt};
-    return peek->version;
+    auto version = peek_version(bytes);
+    if (!version) return Err{VaultError::Corrupt};
+    return *version;
 }
 
 std::optional<VaultFileV2> parse_vault_file_v2(std::string_view bytes) { return parse_record<VaultFileV2>(bytes); }
@@ -155,30 +156,21 @@ std::optional<VaultData> parse_vault_data(std::string_view plaintext) {
 
 Result<OpenVault, VaultError> open_vault_data(const VaultFileV2& file, SecretBytes&& data_key) {
     SecretBytes key = std::move(data_key);  // wiped on every failure below
-    auto password_wrap = decode_wrap_fields(file.pw_salt, file.pw_nonce, file.pw_wrap);
-    if (!password_wrap) return Err{VaultError::Corrupt};
-    std::optional<KeyWrap> recovery_wrap;
-    if (!file.rec_wrap.empty()) {
-        recovery_wrap = decode_recovery(file);
-        if (!recovery_wrap) return Err{VaultError::Corrupt};
+    auto opened = open_stored_file(file, key);
+    if (!opened) {
+        return Err{opened.error() == StoredFileError::Corrupt ? VaultError::Corrupt : VaultError::WrongPassword};
     }
-    auto nonce = base64_decode(file.data_nonce);
-    if (!nonce) return Err{VaultError::Corrupt};
-    auto ciphertext = base64_decode(file.data_ct);
-    if (!ciphertext) return Err{VaultError::Corrupt};
-    auto plaintext = decrypt_blob(key, *nonce, *ciphertext);
-    if (!plaintext) return Err{VaultError::WrongPassword};
-    const SecretBytes& plain = plaintext.value();
+    const SecretBytes& plain = opened->plaintext;
     auto data = parse_vault_data({reinterpret_cast<const char*>(plain.data()), plain.size()});
     if (!data) return Err{VaultError::Corrupt};
 
     OpenVault vault;
     vault.level = file.level;
-    vault.password_wrap = std::move(*password_wrap);
+    vault.password_wrap = std::move(opened->password_wrap);
     vault.entries = std::move(data->entries);
     vault.groups = std::move(data->groups);
     vault.fav_groups = std::move(data->fav_groups);
-    vault.recovery_wrap = std::move(recovery_wrap);
+    vault.recovery_wrap = std::move(opened->recovery_wrap);
     vault.data_key = std::move(key);
     vault.kdf = {file.kdf_mem_kib, file.kdf_iterations, file.kdf_parallelism};
     return vault;
@@ -209,46 +201,45 @@ bool vault_file_fields_decode(const VaultFileV1& file) {
 }
 
 void write_vault_data(std::string& out, const OpenVault& vault) {
-    std::size_t estimate = 64;
-    for (const Entry& e : vault.entries) estimate += entry_bound(e) / 5;
-    for (const auto& g : vault.groups) estimate += g.size() + 3;
-    for (const auto& g : vault.fav_groups) estimate += g.size() + 3;
-    if (out.capacity() < estimate) {
-        wipe(out);
-        out.reserve(estimate);
+    // Room for the whole text when nothing needs escaping, and for the tag
+    // that vault_file_text seals over it, so the buffer is not copied at all
+    // in the usual case. Each piece below still makes sure of its worst case.
+    std::size_t estimate = 64 + aead_tag_size + list_bound(vault.groups) + list_bound(vault.fav_groups);
+    std::size_t largest = 0;
+    for (const Entry& e : vault.entries) {
+        estimate += plain_json_size(e);
+        largest = std::max(largest, entry_bound(e));
     }
-    std::string piece;
-    append_secret(out, "{\"entries\":[");
-    for (std::size_t i = 0; i < vault.entries.size(); ++i) {
-        const Entry& e = vault.entries[i];
-        const std::size_t bound = entry_bound(e);
-        if (piece.capacity() < bound) {
-            wipe(piece);
-            piece.reserve(bound);
-        }
-        piece.clear();
-        if (i) piece.push_back(',');
-        json::Writer w(piece);
+    reserve_secret(out, estimate + largest);
+    // Written straight into `out`: no piece of plaintext is copied.
+    json::Writer w(out);
+    w.begin_object().key("entries").begin_array();
+    for (const Entry& e : vault.entries) {
+        reserve_secret(out, entry_bound(e));
         write_json(w, e);
-        append_secret(out, piece);
     }
-    wipe(piece);
+    w.end_array();
     // Group names are not secret, but they sit in the same plaintext buffer.
-    std::string lists = "],\"groups\":";
-    write_text_list(lists, vault.groups);
-    lists += ",\"fav_groups\":";
-    write_text_list(lists, vault.fav_groups);
-    lists += '}';
-    append_secret(out, lists);
-    wipe(lists);
+    reserve_secret(out, list_bound(vault.groups) + list_bound(vault.fav_groups) + 1);
+    w.key("groups");
+    write_text_list(w, vault.groups);
+    w.key("fav_groups");
+    write_text_list(w, vault.fav_groups);
+    w.end_object();
 }
 
 Result<std::string, VaultError> vault_file_text(const OpenVault& vault) {
-    std::string plain;
-    write_vault_data(plain, vault);
-    auto sealed = encrypt_blob(vault.data_key, bytes_of(plain));
-    wipe(plain);
-    if (!sealed) return Err{VaultError::Crypto};
+    // The plaintext, then the ciphertext sealed over it: a multi-megabyte
+    // payload gets no second buffer.
+    std::string payload;
+    write_vault_data(payload, vault);
+    reserve_secret(payload, aead_tag_size);
+    payload.resize(payload.size() + aead_tag_size);
+    auto nonce = encrypt_in_place(vault.data_key, writable_bytes(payload));
+    if (!nonce) {
+        wipe(payload);
+        return Err{VaultError::Crypto};
+    }
 
     std::string rec_salt, rec_nonce, rec_wrap;
     if (vault.recovery_wrap) {
@@ -256,9 +247,6 @@ Result<std::string, VaultError> vault_file_text(const OpenVault& vault) {
         rec_nonce = wrap_b64(vault.recovery_wrap->nonce);
         rec_wrap = wrap_b64(vault.recovery_wrap->wrapped);
     }
-    const std::string data_ct = wrap_b64(sealed->ciphertext);
-    // Written straight into one buffer: the payload text is megabytes for a
-    // large vault, and Base64 needs no escaping.
     const std::pair<const char*, std::string> members[] = {
         {"version", "2"},
         {"level", json::quoted(vault.level)},
@@ -271,10 +259,12 @@ Result<std::string, VaultError> vault_file_text(const OpenVault& vault) {
         {"rec_salt", '"' + rec_salt + '"'},
         {"rec_nonce", '"' + rec_nonce + '"'},
         {"rec_wrap", '"' + rec_wrap + '"'},
-        {"data_nonce", b64_string(sealed->nonce)},
+        {"data_nonce", b64_string(nonce.value())},
     };
+    // Written straight into one buffer, the ciphertext encoded in place: the
+    // Base64 alphabet needs no escaping.
     std::string text;
-    text.reserve(data_ct.size() + 1024);
+    text.reserve(base64_length(payload.size()) + 1024);
     text += "{\n";
     for (const auto& [key, value] : members) {
         text += "  \"";
@@ -284,8 +274,9 @@ Result<std::string, VaultError> vault_file_text(const OpenVault& vault) {
         text += ",\n";
     }
     text += "  \"data_ct\": \"";
-    text += data_ct;
+    base64_append(text, reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size());
     text += "\"\n}";
+    wipe(payload);
     return text;
 }
 

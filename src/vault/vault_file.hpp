@@ -29,11 +29,6 @@ struct VaultData {
     std::vector<std::string> fav_groups;
 };
 
-// The version probe: finds `version` wherever it stands.
-struct Peek {
-    std::uint32_t version = 0;
-};
-
 struct VaultFileV2 {
     std::uint32_t version = 0;
     std::string level{default_level};
@@ -62,7 +57,6 @@ struct VaultFileV1 {
 };
 
 const record::Shape& record_shape(record::Tag<VaultData>);
-const record::Shape& record_shape(record::Tag<Peek>);
 const record::Shape& record_shape(record::Tag<VaultFileV2>);
 const record::Shape& record_shape(record::Tag<VaultFileV1>);
 

@@ -200,6 +200,7 @@ Result<Done, VaultError> VaultState::modify(const VaultLocator& where, const Cha
     if (!open_) return Err{VaultError::Locked};
     auto undo = change(*open_);
     if (!undo) return Err{undo.error()};
+    if (!undo.value()) return Done{};
     auto written = write_vault_file(*path, *open_);
     if (!written) {
         undo.value()(*open_);

@@ -22,8 +22,12 @@ using VaultLocator = std::function<std::optional<std::filesystem::path>()>;
 
 // Puts back what a change altered, when its write failed.
 using Undo = std::function<void(OpenVault&)>;
-// Alters the open vault and says how to undo it, or fails before altering anything.
+// Alters the open vault and says how to undo it, or fails before altering
+// anything, or answers nothing_changed() when there was nothing to alter.
 using Change = std::function<Result<Undo, VaultError>(OpenVault&)>;
+
+// The empty Undo: the change altered nothing, so modify writes nothing and succeeds.
+inline Undo nothing_changed() { return {}; }
 
 class VaultState {
 public:
@@ -59,6 +63,7 @@ public:
     // The pattern of every change of an open vault: hold the file's write
     // lock, resolve the location, hold the state lock (poisoned: Io; no vault:
     // Locked), run `change`, write the whole file, and undo on a failed write.
+    // A change that answers nothing_changed() succeeds without a write.
     Result<Done, VaultError> modify(const VaultLocator& where, const Change& change);
 
     // Runs `look` on the open vault under the state lock.

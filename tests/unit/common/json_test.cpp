@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -471,6 +472,53 @@ TEST(JsonQuote, Table) {
     }
 }
 
+// The escaping of append_quoted, one byte at a time.
+std::string quoted_bytewise(std::string_view s) {
+    std::string out = "\"";
+    for (char c : s) {
+        const auto b = static_cast<unsigned char>(c);
+        switch (b) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (b < 0x20) {
+                    char esc[7];
+                    std::snprintf(esc, sizeof esc, "\\u%04x", b);
+                    out += esc;
+                } else {
+                    out.push_back(c);
+                }
+        }
+    }
+    return out + "\"";
+}
+
+TEST(JsonQuote, EveryByteAtEveryPlaceOfLongRuns) {
+    // Runs are scanned eight bytes at a time: each byte value is placed at
+    // every offset of texts longer than one word, among plain and high bytes.
+    for (const char filler : {'a', '\x80', '\xff', '~', ' '}) {
+        for (std::size_t length : {7u, 8u, 9u, 15u, 16u, 17u, 31u}) {
+            for (std::size_t at = 0; at < length; ++at) {
+                for (int b = 0; b < 256; ++b) {
+                    std::string text(length, filler);
+                    text[at] = static_cast<char>(b);
+                    ASSERT_EQ(json::quoted(text), quoted_bytewise(text)) << "byte " << b << " at " << at;
+                }
+            }
+        }
+    }
+    std::string mixed;
+    for (int i = 0; i < 1000; ++i) mixed.push_back(static_cast<char>((i * 37) % 256));
+    std::string appended = "pre";
+    append_quoted(appended, mixed);
+    EXPECT_EQ(appended, "pre" + quoted_bytewise(mixed));
+}
+
 TEST(JsonQuote, RoundTripsThroughTheReader) {
     std::string all;
     for (int b = 0; b < 0x80; ++b) all.push_back(static_cast<char>(b));
@@ -574,6 +622,15 @@ TEST(JsonWriter, KeysAreQuotedAndValuesAfterKeysGetNoComma) {
         .end_object();
     EXPECT_EQ(out, "{\"q\\\"k\":\"line\\nbreak\",\"raw\":\"pre-encoded\",\"obj\":{\"x\":1,\"y\":null},\"last\":true}");
     EXPECT_TRUE(parse(out).has_value());
+}
+
+TEST(JsonWriter, CommasAfterClosedContainersAtEveryDepth) {
+    std::string out;
+    Writer w(out);
+    w.begin_array().begin_object().key("a").begin_array().integer(1).begin_object().end_object().end_array();
+    w.key("b").begin_array().begin_array().end_array().end_array().key("c").integer(2).end_object();
+    w.begin_array().integer(3).end_array().string("s").end_array();
+    EXPECT_EQ(out, "[{\"a\":[1,{}],\"b\":[[]],\"c\":2},[3],\"s\"]");
 }
 
 TEST(JsonWriter, AppendsToExistingText) {

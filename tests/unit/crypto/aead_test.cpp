@@ -87,6 +87,40 @@ TEST(EncryptBlob, KeyOfWrongLengthFails) {
     }
 }
 
+TEST(EncryptInPlace, MatchesTheVectorAndRoundTrips) {
+    const XChaChaVector v;
+    std::vector<std::uint8_t> buffer = v.plaintext;
+    buffer.resize(v.plaintext.size() + 16);
+    ASSERT_TRUE(detail::xchacha_seal_in_place(v.key, v.nonce, v.ad, buffer));
+    EXPECT_EQ(to_hex(buffer), v.ciphertext_and_tag);
+
+    auto key = random_key();
+    for (std::size_t n : {0u, 1u, 15u, 16u, 17u, 1000u, 100'000u}) {
+        SCOPED_TRACE(n);
+        std::vector<std::uint8_t> plaintext(n);
+        ASSERT_TRUE(random_bytes(plaintext.data(), plaintext.size()));
+        std::vector<std::uint8_t> sealed = plaintext;
+        sealed.resize(n + 16);
+        auto nonce = encrypt_in_place(key, sealed);
+        ASSERT_TRUE(nonce.ok());
+        EXPECT_EQ(nonce->size(), 24u);
+        auto back = decrypt_blob(key, *nonce, sealed);
+        ASSERT_TRUE(back.ok());
+        EXPECT_EQ(back->raw(), plaintext);
+    }
+}
+
+TEST(EncryptInPlace, FailsWithoutRoomForTheTagOrWithAWrongKey) {
+    std::vector<std::uint8_t> short_buffer(15, 1);
+    auto shorter = encrypt_in_place(random_key(), short_buffer);
+    ASSERT_FALSE(shorter.ok());
+    EXPECT_EQ(shorter.error(), CryptoError::Encrypt);
+    std::vector<std::uint8_t> buffer(20, 1);
+    auto wrong_key = encrypt_in_place(SecretBytes(31), buffer);
+    ASSERT_FALSE(wrong_key.ok());
+    EXPECT_EQ(wrong_key.error(), CryptoError::Encrypt);
+}
+
 TEST(DecryptBlob, FailuresAllReportDecrypt) {
     auto key = random_key();
     auto blob = encrypt_blob(key, bytes_of("sixteen+ bytes of text"));

@@ -1,6 +1,7 @@
 #include "common/base64.hpp"
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 #include <string>
 #include <vector>
@@ -53,6 +54,53 @@ TEST(Base64, StandardAlphabetRoundTripsEveryLength) {
         ASSERT_TRUE(back.has_value()) << text;
         EXPECT_EQ(*back, data);
     }
+}
+
+// libsodium's encoder as the reference for the table encoders.
+std::string sodium_encoded(const std::vector<std::uint8_t>& data, int variant) {
+    std::string out(sodium_base64_ENCODED_LEN(data.size(), variant), '\0');
+    sodium_bin2base64(out.data(), out.size(), data.data(), data.size(), variant);
+    out.pop_back();
+    return out;
+}
+
+// Every length up to a few groups past the encoder's internal chunk of 3072
+// input bytes, and a few lengths around larger chunk boundaries.
+std::vector<std::size_t> encoder_lengths() {
+    std::vector<std::size_t> lengths;
+    for (std::size_t n = 0; n <= 3100; ++n) lengths.push_back(n);
+    for (std::size_t n : {6142u, 6143u, 6144u, 6145u, 6146u, 100'000u, 100'001u, 100'002u}) lengths.push_back(n);
+    return lengths;
+}
+
+TEST(Base64, EncodersMatchLibsodiumOnManyLengths) {
+    for (std::size_t n : encoder_lengths()) {
+        SCOPED_TRACE(n);
+        std::vector<std::uint8_t> data(n);
+        ASSERT_TRUE(random_bytes(data.data(), data.size()));
+        const std::string standard = sodium_encoded(data, sodium_base64_VARIANT_ORIGINAL);
+        ASSERT_EQ(base64_encode(data), standard);
+        ASSERT_EQ(base64_length(n), standard.size());
+        ASSERT_EQ(base64url_encode(data.data(), data.size()),
+                  sodium_encoded(data, sodium_base64_VARIANT_URLSAFE_NO_PADDING));
+    }
+}
+
+TEST(Base64, EncodersMatchLibsodiumOnEveryByteValue) {
+    std::vector<std::uint8_t> data(256 * 3);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+    EXPECT_EQ(base64_encode(data), sodium_encoded(data, sodium_base64_VARIANT_ORIGINAL));
+    EXPECT_EQ(base64url_encode(data.data(), data.size()),
+              sodium_encoded(data, sodium_base64_VARIANT_URLSAFE_NO_PADDING));
+}
+
+TEST(Base64, AppendKeepsWhatIsThere) {
+    const auto data = bytes_of("foobar!");
+    std::string out = "prefix:";
+    base64_append(out, data.data(), data.size());
+    EXPECT_EQ(out, "prefix:Zm9vYmFyIQ==");
+    base64_append(out, nullptr, 0);
+    EXPECT_EQ(out, "prefix:Zm9vYmFyIQ==");
 }
 
 TEST(Base64, StrictDecodeRejects) {

@@ -2,6 +2,7 @@
 // and new ids.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <string>
 
@@ -149,6 +150,42 @@ TEST(EntryListItems, NoPasswordAndSecretValuesKept) {
               R"("fields":[{"label":"pin","value":"1234","secret":true},{"label":"q","value":"a","secret":false}],)"
               R"("password_modified":-5})");
     EXPECT_EQ(parse_json(to_json(items[1])).count("password"), 0u);
+}
+
+TEST(EntryListItems, TheListIsOneArrayOfTheRows) {
+    const std::vector<Entry> entries{sample(), {"id2", "B", "", "pw2", "", "", "", 1, false, "note", {}, 0}};
+    const std::vector<EntryListItem> items = entry_list_items(entries);
+    EXPECT_EQ(to_json(items), "[" + to_json(items[0]) + "," + to_json(items[1]) + "]");
+    EXPECT_EQ(to_json(std::vector<EntryListItem>{}), "[]");
+}
+
+// Plain texts at their widest times, with and without custom fields.
+std::vector<Entry> widest_plain_entries() {
+    const std::int64_t widest = std::numeric_limits<std::int64_t>::min();
+    return {
+        {"AbCdEfGhIjKlMnOp", "Name", "user", "pass", "https://x.example", "note", "Group", widest, true, "login",
+         {}, widest},
+        {"i", "n", "u", "p", "", "", "", widest, false, "note", {{"pin", "1234", true}, {"", "", false}}, widest},
+    };
+}
+
+template <class Record>
+void expect_close_bound(const Record& r, std::size_t slack) {
+    const std::size_t written = to_json(r).size() + 1;  // and its comma
+    EXPECT_GE(plain_json_size(r), written) << to_json(r);
+    EXPECT_LE(plain_json_size(r), written + slack) << to_json(r);
+}
+
+TEST(PlainJsonSize, BoundsTheTextWithoutEscapesClosely) {
+    // Slack: the frames' spare bytes, and "true" against "false".
+    for (const Entry& e : widest_plain_entries()) {
+        const std::size_t slack = 3 + 2 * e.fields.size();
+        expect_close_bound(e, slack);
+        expect_close_bound(entry_list_items({e}).front(), slack);
+    }
+    // Shorter times only leave more room.
+    EXPECT_GE(plain_json_size(Entry{}), to_json(Entry{}).size() + 1);
+    EXPECT_GE(plain_json_size(EntryListItem{}), to_json(EntryListItem{}).size() + 1);
 }
 
 TEST(NewEntryId, SixteenUrlSafeCharacters) {

@@ -284,6 +284,21 @@ TEST_F(State, FailedWritesLeaveMemoryAndFileAsTheyWere) {
     EXPECT_EQ(count, 1u);
 }
 
+TEST_F(State, AChangeThatAltersNothingWritesNothing) {
+    open_cheap("pw");
+    const std::string file_before = slurp(path());
+    // A write now would fail, so success shows that none was tried.
+    block_writes();
+    auto unchanged = state_.modify(where(), [](OpenVault&) -> Result<Undo, VaultError> { return nothing_changed(); });
+    EXPECT_TRUE(unchanged.ok());
+    EXPECT_EQ(slurp(path()), file_before);
+    // Errors of the change still come first.
+    auto declined = state_.modify(where(), [](OpenVault&) -> Result<Undo, VaultError> {
+        return Err{VaultError::EntryNotFound};
+    });
+    EXPECT_EQ(declined.error(), VaultError::EntryNotFound);
+}
+
 TEST_F(State, AThrowingOperationPoisonsTheLock) {
     open_cheap("pw");
     auto recovery = state_.setup_recovery(where());
