@@ -18,6 +18,9 @@ if [ -d tests/bridge ] && compgen -G "tests/bridge/test_*.py" >/dev/null; then
   ORVANE_BUILD="$root/build" /usr/bin/python3 -m pytest -q tests/bridge || status=1
 fi
 
+# The page in Chromium against the real backend (the driver behind a relay).
+ORVANE_BUILD="$root/build" node --test tests/page/ || status=1
+
 # The real program under a private X server and session bus.
 ORVANE_BUILD="$root/build" xvfb-run -a -s "-screen 0 1280x800x24" \
   dbus-run-session -- /usr/bin/python3 -m pytest -q tests/app || status=1

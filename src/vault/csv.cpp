@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/clock.hpp"
+#include "common/record_id.hpp"
 #include "common/utf8.hpp"
 #include "vault/groups.hpp"
 
@@ -205,7 +206,7 @@ Result<std::size_t, VaultError> import_entries(VaultState& state, const VaultLoc
         std::vector<std::string> ids;
         ids.reserve(rows.size());
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            auto id = new_entry_id();
+            auto id = new_record_id();
             if (!id) return Err(VaultError::Crypto);
             ids.push_back(std::move(*id));
         }

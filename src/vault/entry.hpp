@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "common/json.hpp"
-#include "common/record_id.hpp"
 #include "common/record.hpp"
 
 namespace orv::vault {
@@ -73,8 +72,5 @@ std::size_t plain_json_size(const Entry& entry);
 std::size_t plain_json_size(const EntryListItem& item);
 
 std::vector<EntryListItem> entry_list_items(const std::vector<Entry>& entries);
-
-// The name the CSV import uses for new_record_id, the id source of both stores.
-inline std::optional<std::string> new_entry_id() { return new_record_id(); }
 
 }  // namespace orv::vault

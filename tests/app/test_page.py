@@ -33,7 +33,7 @@ def test_window_page_and_policy(webdriver):
         document.head.appendChild(s);
         setTimeout(() => done({
             inlineRan: window.inlineRan, violated,
-            moduleRan: document.documentElement.dataset.ready === "1",
+            moduleRan: ["dark", "light"].includes(document.documentElement.dataset.theme),
             origin: location.origin, href: location.href,
             frozen: Object.isFrozen(window.orvane) && Object.isFrozen(window.orvane.window.getCurrent()),
             fonts: [...document.fonts].filter((f) => f.status === "loaded").length,
@@ -130,10 +130,10 @@ def test_close_hides_and_the_tray_shows_again(webdriver, watcher, home):
     tray = watcher.tray()
     assert [label.replace("_", "") for _, label in tray.menu()][:2] in (["Ouvrir Orvane", "Quitter"],
                                                                        ["Open Orvane", "Quit"])
-    webdriver.run("window.orvane.window.getCurrent().close()")
+    webdriver.run("window.keptAcrossHide = 42; window.orvane.window.getCurrent().close()")
     wait_for(lambda: not win.viewable(), 5, "the window to hide")
     assert len(home.pids()) == 1  # hidden, not gone
     label = tray.menu()[0][1].replace("_", "")
     tray.click(label)
     wait_for(win.viewable, 5, "the window to show")
-    assert webdriver.run("return document.documentElement.dataset.ready") == "1"  # same page, still alive
+    assert webdriver.run("return window.keptAcrossHide") == 42  # same page, still alive

@@ -97,6 +97,16 @@ HostWindow::HostWindow(const config::AppContext& ctx, const config::WindowSpec& 
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_page_cache(settings, FALSE);
     webkit_settings_set_enable_webgl(settings, FALSE);
+    // The page plays no media, records nothing and opens no peer connection.
+    webkit_settings_set_enable_media(settings, FALSE);
+    webkit_settings_set_enable_webaudio(settings, FALSE);
+    webkit_settings_set_enable_media_stream(settings, FALSE);
+    webkit_settings_set_enable_webrtc(settings, FALSE);
+    webkit_settings_set_enable_encrypted_media(settings, FALSE);
+    webkit_settings_set_enable_mediasource(settings, FALSE);
+    // One local page: no web database and no quirks for other sites.
+    webkit_settings_set_enable_html5_database(settings, FALSE);
+    webkit_settings_set_enable_site_specific_quirks(settings, FALSE);
 
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
                                          content_, "settings", settings, "is-controlled-by-automation",

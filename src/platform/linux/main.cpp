@@ -2,7 +2,9 @@
 // in the window "main" and lives in the tray.
 #include <gtk/gtk.h>
 #include <glib-unix.h>
+#include <malloc.h>
 #include <pthread.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -75,6 +77,16 @@ config::AppContext build_context() {
     return std::move(*builder.context);
 }
 
+// Before GTK starts, so the web and network processes inherit it; a value
+// the user already set wins.
+void set_process_environment() {
+    // Two malloc arenas are enough for these few busy threads and keep less memory.
+    if (::getenv("MALLOC_ARENA_MAX") == nullptr) {
+        ::mallopt(M_ARENA_MAX, 2);  // this process read the variable before main
+        ::setenv("MALLOC_ARENA_MAX", "2", 0);
+    }
+}
+
 std::string working_dir() {
     std::vector<char> buf(4096);
     return ::getcwd(buf.data(), buf.size()) ? std::string(buf.data()) : std::string();
@@ -134,6 +146,7 @@ int run(int argc, char** argv) {
     case InstanceGuard::Role::Primary: break;
     }
 
+    set_process_environment();
     g_set_application_name(p.context.identity.product_name.c_str());
     if (!gtk_init_check(&argc, &argv)) fail_start("cannot open the display");
     // The window class stands for the Windows application identity.

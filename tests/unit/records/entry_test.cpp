@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/record.hpp"
+#include "common/record_id.hpp"
 #include "parse.hpp"
 #include "vault/entry.hpp"
 
@@ -188,10 +189,10 @@ TEST(PlainJsonSize, BoundsTheTextWithoutEscapesClosely) {
     EXPECT_GE(plain_json_size(EntryListItem{}), to_json(EntryListItem{}).size() + 1);
 }
 
-TEST(NewEntryId, SixteenUrlSafeCharacters) {
+TEST(NewRecordId, SixteenUrlSafeCharacters) {
     std::set<std::string> seen;
     for (int i = 0; i < 50; ++i) {
-        const std::optional<std::string> id = new_entry_id();
+        const std::optional<std::string> id = new_record_id();
         ASSERT_TRUE(id.has_value());
         ASSERT_EQ(id->size(), 16u);
         for (char c : *id) {
