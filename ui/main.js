@@ -95,12 +95,17 @@ function setLang(value) {
   applyLevel(root.dataset.level || "normal");
   $("level-desc").textContent = levelDesc(selectedLevel);
   updateTrayLabels();
+  if (!screens.vault.hidden) {
+    drawEntries();
+    renderDetail();
+  }
 }
 
 // ---- Screens and routing ----
 
 function show(name) {
-  for (const [key, el] of Object.entries(screens)) el.hidden = key !== name;
+  // Under the notepad every screen stays hidden; routing goes on behind it.
+  for (const [key, el] of Object.entries(screens)) el.hidden = inDecoy || key !== name;
   syncIdleTimer();
   if (name === "create") $("create-pw").focus();
   else if (name === "unlock") $("unlock-pw").focus();
@@ -120,18 +125,27 @@ async function route() {
   }
 }
 
-// The authenticator space draws its own screens; the frame only picks one.
 async function routeTotp() {
   totpOpen = (await invoke("totp_is_unlocked")) === true;
-  if (totpOpen) show("totp");
-  else if ((await invoke("totp_exists")) === true) show("totpUnlock");
-  else show("totpCreate");
+  if (totpOpen) {
+    await renderTotp();
+    show("totp");
+    startTotpTimer();
+  } else if ((await invoke("totp_exists")) === true) {
+    await refreshTotpForgotLink();
+    show("totpUnlock");
+    $("totp-unlock-pw").focus();
+  } else {
+    show("totpCreate");
+    $("totp-create-pw").focus();
+  }
 }
 
 async function switchSpace(space) {
   currentSpace = space;
   $("tab-passwords").classList.toggle("is-active", space === "passwords");
   $("tab-totp").classList.toggle("is-active", space === "totp");
+  stopTotpTimer();
   if (space === "totp") await routeTotp();
   else await route();
 }
@@ -152,21 +166,38 @@ async function renderVault() {
   groups = await invoke("list_groups");
   favGroups = await invoke("list_group_favorites");
   entries = await invoke("list_entries");
+  drawEntries();
+  renderDetail();
 }
 
 function forgetWorkspace() {
+  closeAllMenus();
+  closeGroupModal();
+  closeHealthModal();
+  setPwnedIndicator("none");
   selectedEntryId = null;
   detailRevealed = false;
   detailPassword = null;
   entries = [];
   groups = [];
   favGroups = [];
+  closeModal();
 }
 
 // ---- Security level and theme ----
 
+let levelIconPending = [];
+
+// While the notepad shows, its disguise owns the window icon.
 function sendLevelIcon(level, theme) {
-  invoke("set_level_icon", { level, theme }).catch(drop);
+  if (inDecoy) return;
+  const sent = invoke("set_level_icon", { level, theme }).catch(drop);
+  levelIconPending.push(sent);
+  sent.then(() => { levelIconPending = levelIconPending.filter((p) => p !== sent); });
+}
+
+function levelIconsSent() {
+  return Promise.all(levelIconPending);
 }
 
 function renderGauge(el, key) {
@@ -249,6 +280,8 @@ function onActivity() {
 
 async function idleLock() {
   clearIdleTimer();
+  closeTotpModal();
+  stopTotpTimer();
   forgetWorkspace();
   vaultOpen = false;
   totpOpen = false;
@@ -257,6 +290,7 @@ async function idleLock() {
   await refreshLevel();
   await refreshForgotLink();
   await switchSpace(currentSpace);
+  if (discreetEnabled()) await enterDecoy();
 }
 
 // ---- Shared helpers for buttons, fields and selects ----
@@ -304,7 +338,8 @@ function enhanceSelects() {
 }
 
 function updateTrayLabels() {
-  invoke("update_tray_labels", { show: t("tray.show"), quit: t("tray.quit") }).catch(drop);
+  const showText = inDecoy ? t("decoy.trayShow") : t("tray.show");
+  invoke("update_tray_labels", { show: showText, quit: t("tray.quit") }).catch(drop);
 }
 
 // ---- Vault entry screens ----
@@ -373,7 +408,8 @@ async function lockVault() {
   await invoke("lock_vault").catch(drop);
   await refreshLevel();
   await refreshForgotLink();
-  show("unlock");
+  if (discreetEnabled()) await enterDecoy();
+  else show("unlock");
 }
 
 function formatRecovery(code) {
@@ -425,12 +461,1657 @@ function closeSettings() {
   $("settings-modal").hidden = true;
 }
 
+// ---- Authenticator space ----
+
+let totpEntries = [];
+let totpTimer = null;
+let totpRaf = null;
+
+const TOTP_PLACEHOLDER = "••• •••";
+const RING_C = 2 * Math.PI * 9;
+const RING_DANGER_S = 5;
+const TOTP_RING = '<svg class="totp__ring" viewBox="0 0 24 24" aria-hidden="true"><circle class="totp__ring-bg" cx="12" cy="12" r="9"/><circle class="totp__ring-fg" cx="12" cy="12" r="9"/></svg>';
+const ICON_TRASH = '<svg viewBox="0 0 24 24" aria-hidden="true"><path d="M4 7h16"/><path d="M6 7l1 12a2 2 0 0 0 2 2h6a2 2 0 0 0 2-2l1-12"/><path d="M10 11v6M14 11v6"/><path d="M9 7V4h6v3"/></svg>';
+
+async function createTotpVault() {
+  const btn = $("totp-create-btn");
+  if (btn.disabled) return;
+  const err = $("totp-create-err");
+  err.textContent = "";
+  const pw = $("totp-create-pw").value;
+  if (pw.length < 8) {
+    err.textContent = t("val.min8");
+    return;
+  }
+  if ($("totp-create-pw2").value !== pw) {
+    err.textContent = t("val.mismatch");
+    return;
+  }
+  const withRecovery = $("totp-create-recovery").checked;
+  try {
+    await withButton(btn, t("load.creating"), async () => {
+      const code = await invoke("create_totp", { masterPassword: pw, withRecovery });
+      totpOpen = true;
+      $("totp-create-pw").value = "";
+      $("totp-create-pw2").value = "";
+      $("totp-create-recovery").checked = false;
+      const enter = async () => {
+        await renderTotp();
+        show("totp");
+        startTotpTimer();
+      };
+      if (code !== null && code !== undefined) {
+        markRecoveryRotated("totp");
+        showRecoveryCode(code, enter);
+        return;
+      }
+      await enter();
+    });
+  } catch (e) {
+    err.textContent = errText(e);
+  }
+}
+
+async function unlockTotpVault() {
+  const btn = $("totp-unlock-btn");
+  if (btn.disabled) return;
+  const field = $("totp-unlock-pw");
+  const err = $("totp-unlock-err");
+  err.textContent = "";
+  try {
+    await withButton(btn, t("load.unlocking"), async () => {
+      await invoke("unlock_totp", { masterPassword: field.value });
+      totpOpen = true;
+      field.value = "";
+      await renderTotp();
+      show("totp");
+      startTotpTimer();
+    });
+  } catch (e) {
+    field.value = "";
+    err.textContent = errText(e);
+    return;
+  }
+  if (typeof checkRecoveryRotation === "function") Promise.resolve(checkRecoveryRotation("totp")).catch(drop);
+}
+
+// Never the notepad: this button locks only the authenticator store.
+async function lockTotp() {
+  stopTotpTimer();
+  closeTotpModal();
+  totpOpen = false;
+  await invoke("lock_totp").catch(drop);
+  await refreshTotpForgotLink();
+  show("totpUnlock");
+  $("totp-unlock-pw").focus();
+}
+
+async function refreshTotpForgotLink() {
+  let shown = false;
+  try {
+    shown = (await invoke("totp_has_recovery")) === true;
+  } catch {
+    shown = false;
+  }
+  $("totp-forgot-link").hidden = !shown;
+}
+
+function formatCode(code) {
+  return code.length === 6 ? `${code.slice(0, 3)} ${code.slice(3)}` : code;
+}
+
+function buildTotpRow(item) {
+  const li = document.createElement("li");
+  li.className = "totp";
+  li.dataset.id = item.id;
+  li.innerHTML = TOTP_RING;
+  li.querySelector(".totp__ring-fg").dataset.ring = item.id;
+  const main = document.createElement("div");
+  main.className = "totp__main";
+  const label = document.createElement("span");
+  label.className = "totp__label";
+  label.textContent = item.label === "" ? t("detail.noName") : item.label;
+  main.append(label);
+  if (item.issuer !== "") {
+    const issuer = document.createElement("span");
+    issuer.className = "totp__issuer";
+    issuer.textContent = item.issuer;
+    main.append(issuer);
+  }
+  const code = document.createElement("span");
+  code.className = "totp__code";
+  code.dataset.codeId = item.id;
+  code.textContent = TOTP_PLACEHOLDER;
+  const actions = document.createElement("div");
+  actions.className = "totp__actions";
+  const copy = totpButton("totp__copy", "copy-totp", "", "Copier le code");
+  copy.append(icon("copy"));
+  actions.append(copy,
+    totpButton("totp__del", "del-totp", ICON_TRASH, t("btn.delete")));
+  li.append(main, code, actions);
+  return li;
+}
+
+function totpButton(cls, action, icon, name) {
+  const btn = document.createElement("button");
+  btn.type = "button";
+  btn.className = cls;
+  btn.dataset.action = action;
+  btn.innerHTML = icon;
+  if (name) {
+    btn.title = name;
+    btn.setAttribute("aria-label", name);
+  }
+  return btn;
+}
+
+async function renderTotp() {
+  $("totp-err").textContent = "";
+  totpEntries = await invoke("list_totp");
+  const list = $("totp-list");
+  list.replaceChildren();
+  $("totp-empty").hidden = totpEntries.length > 0;
+  for (const item of totpEntries) list.append(buildTotpRow(item));
+  await updateTotpCodes();
+}
+
+async function updateTotpCodes() {
+  let codes;
+  try {
+    codes = await invoke("totp_codes");
+  } catch {
+    return;
+  }
+  for (const c of codes) {
+    const cell = document.querySelector(`[data-code-id="${CSS.escape(c.id)}"]`);
+    if (cell) cell.textContent = formatCode(c.code);
+    const ring = document.querySelector(`[data-ring="${CSS.escape(c.id)}"]`);
+    if (ring) ring.dataset.period = String(c.period);
+  }
+}
+
+// Follows the page clock, so the ring turns smoothly between the code answers.
+function animateRings() {
+  const now = Date.now() / 1000;
+  for (const ring of document.querySelectorAll(".totp__ring-fg")) {
+    let period = Number(ring.dataset.period);
+    if (!(period > 0)) period = 30;
+    const remaining = period - (now % period);
+    ring.style.strokeDasharray = String(RING_C);
+    ring.style.strokeDashoffset = String(RING_C * (1 - remaining / period));
+    ring.style.stroke = remaining <= RING_DANGER_S ? "var(--danger)" : "var(--accent)";
+  }
+  totpRaf = requestAnimationFrame(animateRings);
+}
+
+function startTotpTimer() {
+  stopTotpTimer();
+  updateTotpCodes().catch(drop);
+  totpTimer = setInterval(() => updateTotpCodes().catch(drop), 1000);
+  animateRings();
+}
+
+function stopTotpTimer() {
+  if (totpTimer !== null) clearInterval(totpTimer);
+  if (totpRaf !== null) cancelAnimationFrame(totpRaf);
+  totpTimer = null;
+  totpRaf = null;
+}
+
+async function onTotpListClick(e) {
+  const target = e.target.closest("[data-action]");
+  const row = e.target.closest(".totp");
+  if (!target || !row) return;
+  const id = row.dataset.id;
+  const action = target.dataset.action;
+  if (action === "copy-totp") {
+    await copyTotpCode(row, target);
+  } else if (action === "del-totp") {
+    const confirm = document.createElement("button");
+    confirm.type = "button";
+    confirm.className = "totp__confirm";
+    confirm.dataset.action = "confirm-del-totp";
+    confirm.textContent = t("btn.delete");
+    const cancel = document.createElement("button");
+    cancel.type = "button";
+    cancel.className = "totp__cancel";
+    cancel.dataset.action = "cancel-del-totp";
+    cancel.textContent = t("btn.cancel");
+    row.querySelector(".totp__actions").replaceChildren(confirm, cancel);
+  } else if (action === "confirm-del-totp") {
+    let failure = null;
+    try {
+      await invoke("delete_totp", { id });
+    } catch (err) {
+      failure = err;
+    }
+    await renderTotp();
+    if (failure !== null) $("totp-err").textContent = errText(failure);
+  } else if (action === "cancel-del-totp") {
+    await renderTotp();
+  }
+}
+
+async function copyTotpCode(row, btn) {
+  const code = row.querySelector(".totp__code").textContent.replace(/\s/g, "");
+  if (code === "" || code.includes("•")) return;
+  $("totp-err").textContent = "";
+  try {
+    await invoke("copy_text", { text: code });
+  } catch (e) {
+    $("totp-err").textContent = errText(e);
+    return;
+  }
+  const before = [...btn.childNodes];
+  btn.replaceChildren(icon("check"));
+  setTimeout(() => {
+    if (btn.isConnected) btn.replaceChildren(...before);
+  }, 1500);
+}
+
+function openTotpModal() {
+  for (const id of ["t-label", "t-issuer", "t-secret"]) $(id).value = "";
+  $("totp-modal-err").textContent = "";
+  $("totp-modal").hidden = false;
+  $("t-label").focus();
+}
+
+function closeTotpModal() {
+  $("totp-modal").hidden = true;
+  for (const id of ["t-label", "t-issuer", "t-secret"]) $(id).value = "";
+}
+
+// Only what the store computes correctly: HMAC-SHA1 codes of 1 to 9 digits.
+function readOtpauth(text, fields) {
+  let url;
+  let path;
+  try {
+    url = new URL(text);
+    path = decodeURIComponent(url.pathname.replace(/^\/+/, ""));
+  } catch {
+    return null;
+  }
+  const q = url.searchParams;
+  if (url.host.toLowerCase() !== "totp") return null;
+  const algorithm = q.get("algorithm");
+  if (algorithm !== null && algorithm.toUpperCase() !== "SHA1") return null;
+  const out = { ...fields };
+  const secret = q.get("secret");
+  if (secret) out.secret = secret;
+  for (const key of ["digits", "period"]) {
+    const raw = q.get(key);
+    if (raw && !Number.isNaN(Number(raw))) out[key] = Number(raw);
+  }
+  if (!(Number.isInteger(out.digits) && out.digits >= 1 && out.digits <= 9)) return null;
+  if (!(Number.isInteger(out.period) && out.period >= 1 && out.period <= 86400)) return null;
+  const colon = path.indexOf(":");
+  if (out.label === "") out.label = colon >= 0 ? path.slice(colon + 1) : path;
+  if (out.issuer === "") out.issuer = q.get("issuer") || (colon >= 0 ? path.slice(0, colon) : "");
+  return out;
+}
+
+async function submitTotp(e) {
+  e.preventDefault();
+  const err = $("totp-modal-err");
+  err.textContent = "";
+  let input = {
+    label: $("t-label").value.trim(),
+    issuer: $("t-issuer").value.trim(),
+    secret: $("t-secret").value.trim(),
+    digits: 6,
+    period: 30,
+  };
+  if (input.secret.toLowerCase().startsWith("otpauth://")) {
+    input = readOtpauth(input.secret, input);
+    if (input === null) {
+      err.textContent = t("val.otpauthInvalid");
+      return;
+    }
+  }
+  if (input.label === "") {
+    err.textContent = t("val.nameRequired");
+    return;
+  }
+  if (input.secret === "") {
+    err.textContent = t("val.secretRequired");
+    return;
+  }
+  try {
+    await invoke("add_totp", { input });
+  } catch (x) {
+    err.textContent = errText(x);
+    return;
+  }
+  closeTotpModal();
+  await renderTotp();
+}
+
+function wireTotp() {
+  $("totp-create-btn").addEventListener("click", createTotpVault);
+  $("totp-unlock-btn").addEventListener("click", unlockTotpVault);
+  onEnter($("totp-create-pw"), createTotpVault);
+  onEnter($("totp-create-pw2"), createTotpVault);
+  onEnter($("totp-unlock-pw"), unlockTotpVault);
+  $("totp-forgot-link").addEventListener("click", () => {
+    if (typeof openRecoverModal === "function") openRecoverModal("totp");
+  });
+  $("totp-lock-btn").addEventListener("click", () => lockTotp().catch(drop));
+  $("totp-add-btn").addEventListener("click", openTotpModal);
+  for (const id of ["totp-cancel", "totp-backdrop", "totp-close-x"]) $(id).addEventListener("click", closeTotpModal);
+  $("totp-form").addEventListener("submit", (e) => submitTotp(e).catch(drop));
+  $("totp-list").addEventListener("click", (e) => onTotpListClick(e).catch(drop));
+}
+
+// ---- Decoy notepad ----
+
+let inDecoy = false;
+
+function discreetHash() {
+  return localStorage.getItem("discreet.hash") || "";
+}
+
+// Without a usable code the user could never leave the notepad, so it stays off.
+function discreetEnabled() {
+  return localStorage.getItem("discreet.on") === "1" && /^[0-9a-f]{64}$/i.test(discreetHash());
+}
+
+async function sha256Hex(text) {
+  const digest = await crypto.subtle.digest("SHA-256", new TextEncoder().encode(text));
+  return [...new Uint8Array(digest)].map((b) => b.toString(16).padStart(2, "0")).join("");
+}
+
+function currentLevelAttr() {
+  return root.dataset.level || "normal";
+}
+
+async function enterDecoy() {
+  inDecoy = true;
+  document.querySelector(".app").classList.add("is-decoy");
+  $("titlebar-name").textContent = t("decoy.appName");
+  for (const el of Object.values(screens)) el.hidden = true;
+  closeSettings();
+  $("decoy").hidden = false;
+  $("decoy-text").value = localStorage.getItem("decoy.notes") ?? "";
+  // Level icons sent just before must land first, or they would replace the disguise.
+  await levelIconsSent();
+  await invoke("set_disguise", { on: true, title: t("decoy.appName"), level: currentLevelAttr(), theme: currentTheme() }).catch(drop);
+  updateTrayLabels();
+  $("decoy-text").focus();
+}
+
+async function exitDecoy() {
+  inDecoy = false;
+  document.querySelector(".app").classList.remove("is-decoy");
+  $("titlebar-name").textContent = "orvane";
+  $("decoy").hidden = true;
+  await invoke("set_disguise", { on: false, title: "Orvane", level: currentLevelAttr(), theme: currentTheme() }).catch(drop);
+  updateTrayLabels();
+  await switchSpace("passwords");
+}
+
+async function onDecoyInput() {
+  const area = $("decoy-text");
+  const text = area.value;
+  localStorage.setItem("decoy.notes", text);
+  const target = discreetHash().toLowerCase();
+  if (target === "" || !inDecoy) return;
+  const lines = text.split("\n");
+  for (let i = 0; i < lines.length; i++) {
+    const line = lines[i].trim();
+    if (line === "") continue;
+    if ((await sha256Hex(line)) !== target) continue;
+    if (!inDecoy) return;
+    lines.splice(i, 1);
+    area.value = lines.join("\n");
+    localStorage.setItem("decoy.notes", area.value);
+    await exitDecoy();
+    return;
+  }
+}
+
+// ---- Vault workspace ----
+
+let filterText = "";
+let renamingGroup = null;
+let collapsedGroups = loadCollapsed();
+let revealedFields = new Set();
+let editingId = null;
+
+const DOTS = "\u2022".repeat(12);
+const STRENGTH_COLORS = ["#e0483f", "#e0902f", "#cbb52f", "#3fa85f"];
+const COPY_TICK_MS = 1500;
+const CLIPBOARD_CLEAR_MS = 20000;
+const ICONS = {
+  star: ["M12 3.5l2.6 5.4 5.9.8-4.3 4.1 1 5.8L12 16.8l-5.2 2.8 1-5.8-4.3-4.1 5.9-.8z"],
+  dots: ["M12 6h.01M12 12h.01M12 18h.01"],
+  caret: ["M9 6l6 6-6 6"],
+  eye: ["M2 12s3.5-7 10-7 10 7 10 7-3.5 7-10 7S2 12 2 12z", "M12 9a3 3 0 1 0 0 6 3 3 0 1 0 0-6z"],
+  eyeOff: ["M2 12s3.5-7 10-7 10 7 10 7-3.5 7-10 7S2 12 2 12z", "M12 9a3 3 0 1 0 0 6 3 3 0 1 0 0-6z", "M4 4l16 16"],
+  copy: ["M9 9h11v11H9z", "M5 15H4V4h11v1"],
+  check: ["M5 12.5l4.5 4.5L19 7"],
+};
+
+function icon(name, cls) {
+  const svg = document.createElementNS(SVG_NS, "svg");
+  svg.setAttribute("viewBox", "0 0 24 24");
+  svg.setAttribute("aria-hidden", "true");
+  if (cls) svg.setAttribute("class", cls);
+  for (const d of ICONS[name]) {
+    const p = document.createElementNS(SVG_NS, "path");
+    p.setAttribute("d", d);
+    svg.append(p);
+  }
+  return svg;
+}
+
+function el(tag, cls, text) {
+  const node = document.createElement(tag);
+  if (cls) node.className = cls;
+  if (text !== undefined) node.textContent = text;
+  return node;
+}
+
+function loadCollapsed() {
+  try {
+    const value = JSON.parse(localStorage.getItem("collapsedGroups"));
+    return new Set(Array.isArray(value) ? value : []);
+  } catch {
+    return new Set();
+  }
+}
+
+function saveCollapsed() {
+  localStorage.setItem("collapsedGroups", JSON.stringify([...collapsedGroups]));
+}
+
+function matches(entry, query) {
+  if (!query) return true;
+  const q = query.toLowerCase();
+  return String(entry.name).toLowerCase().includes(q) || String(entry.username).toLowerCase().includes(q);
+}
+
+function buildEntryRow(entry, grouped, draggable) {
+  const li = el("li", "entry");
+  if (entry.id === selectedEntryId) li.classList.add("is-selected");
+  if (grouped) li.classList.add("entry--grouped");
+  li.dataset.action = "select";
+  li.dataset.id = entry.id;
+  li.draggable = draggable;
+  if (entry.favorite) li.append(icon("star", "entry__star"));
+  li.append(el("span", "entry__name", entry.name));
+  const actions = el("div", "entry__actions");
+  const btn = el("button", "entry__menu-btn");
+  btn.type = "button";
+  btn.dataset.action = "entry-menu";
+  btn.dataset.id = entry.id;
+  btn.setAttribute("aria-label", "Actions");
+  btn.append(icon("dots"));
+  const menu = el("div", "menu");
+  menu.hidden = true;
+  actions.append(btn, menu);
+  li.append(actions);
+  return li;
+}
+
+function buildGroupHeader(name, count, collapsed, draggable) {
+  const li = el("li", "group");
+  if (collapsed) li.classList.add("is-collapsed");
+  li.dataset.group = name;
+  li.draggable = draggable;
+  const toggle = el("button", "group__toggle");
+  toggle.type = "button";
+  toggle.dataset.action = "toggle-group";
+  toggle.dataset.group = name;
+  toggle.append(icon("caret", "group__caret"));
+  if (favGroups.includes(name)) toggle.append(icon("star", "group__star"));
+  toggle.append(el("span", "group__name", name), el("span", "group__count", String(count)));
+  const actions = el("div", "group__actions");
+  const btn = el("button", "group__menu-btn");
+  btn.type = "button";
+  btn.dataset.action = "group-menu";
+  btn.dataset.group = name;
+  btn.setAttribute("aria-label", "Actions du groupe");
+  btn.append(icon("dots"));
+  const menu = el("div", "menu");
+  menu.hidden = true;
+  actions.append(btn, menu);
+  li.append(toggle, actions);
+  return li;
+}
+
+function buildFavHeader(count) {
+  const li = el("li", "group group--fav");
+  const block = el("div", "group__toggle group__toggle--static");
+  block.append(icon("star", "group__star"), el("span", "group__name", t("fav.title")), el("span", "group__count", String(count)));
+  li.append(block);
+  return li;
+}
+
+function drawEntries() {
+  $("vault-err").textContent = "";
+  const list = $("entry-list");
+  list.replaceChildren();
+  const searching = filterText.trim() !== "";
+  const draggable = !searching;
+  const shown = entries.filter((e) => matches(e, filterText));
+  const items = [];
+  let pool = shown;
+  if (!searching) {
+    const favs = shown.filter((e) => e.favorite);
+    if (favs.length) {
+      items.push(buildFavHeader(favs.length));
+      for (const e of favs) items.push(buildEntryRow(e, true, draggable));
+    }
+    pool = shown.filter((e) => !e.favorite);
+  }
+  // An entry whose group is not in the vault's list counts as ungrouped.
+  const known = new Set(groups);
+  const byGroup = new Map(groups.map((g) => [g, []]));
+  for (const e of pool) {
+    if (e.group === "" || !known.has(e.group)) items.push(buildEntryRow(e, false, draggable));
+    else byGroup.get(e.group).push(e);
+  }
+  const order = searching ? groups : [...groups.filter((g) => favGroups.includes(g)), ...groups.filter((g) => !favGroups.includes(g))];
+  for (const name of order) {
+    const members = byGroup.get(name);
+    if (searching && !members.length) continue;
+    const collapsed = !searching && collapsedGroups.has(name);
+    items.push(buildGroupHeader(name, members.length, collapsed, draggable));
+    if (!collapsed) for (const e of members) items.push(buildEntryRow(e, true, draggable));
+  }
+  list.append(...items);
+  $("vault-empty").hidden = items.length > 0;
+}
+
+function onSearch(e) {
+  filterText = e.target.value;
+  drawEntries();
+}
+
+function menuItem(label, action, danger) {
+  const b = el("button", danger ? "danger" : "", label);
+  b.type = "button";
+  b.dataset.action = action;
+  return b;
+}
+
+function entryMenuItem(label, action, id, danger) {
+  const b = menuItem(label, action, danger);
+  b.dataset.id = id;
+  return b;
+}
+
+function groupMenuItem(label, action, group, danger) {
+  const b = menuItem(label, action, danger);
+  b.dataset.group = group;
+  return b;
+}
+
+function closeAllMenus() {
+  for (const m of document.querySelectorAll(".menu")) m.hidden = true;
+}
+
+function positionMenu(menu, btn) {
+  const r = btn.getBoundingClientRect();
+  const h = menu.offsetHeight;
+  const w = menu.offsetWidth;
+  let top = r.bottom + 4;
+  if (top + h > window.innerHeight - 8) top = r.top - h - 4;
+  if (top < 8) top = 8;
+  let left = r.right - w;
+  if (left < 8) left = 8;
+  menu.style.top = `${top}px`;
+  menu.style.left = `${left}px`;
+}
+
+function openMenu(btn, items) {
+  const menu = btn.nextElementSibling;
+  const wasHidden = menu.hidden;
+  closeAllMenus();
+  if (!wasHidden) return;
+  menu.replaceChildren(...items);
+  menu.hidden = false;
+  positionMenu(menu, btn);
+}
+
+function toggleEntryMenu(btn) {
+  const id = btn.dataset.id;
+  openMenu(btn, [entryMenuItem(t("btn.edit"), "edit-entry-row", id), entryMenuItem(t("btn.delete"), "delete-entry-row", id, true)]);
+}
+
+function toggleGroupMenu(btn) {
+  const g = btn.dataset.group;
+  openMenu(btn, [
+    groupMenuItem(t(favGroups.includes(g) ? "group.unpin" : "group.pin"), "toggle-group-fav", g),
+    groupMenuItem(t("btn.rename"), "rename-group", g),
+    groupMenuItem(t("btn.delete"), "delete-group", g, true),
+  ]);
+}
+
+function onListClick(e) {
+  const target = e.target.closest("[data-action]");
+  if (!target || !$("entry-list").contains(target)) return;
+  const { id, group } = target.dataset;
+  const menu = target.closest(".menu");
+  switch (target.dataset.action) {
+    case "select": selectEntry(id); break;
+    case "entry-menu": toggleEntryMenu(target); break;
+    case "edit-entry-row": closeAllMenus(); startEditEntry(id); break;
+    case "delete-entry-row":
+      menu.replaceChildren(entryMenuItem(t("btn.confirm"), "confirm-del-row", id, true), entryMenuItem(t("btn.cancel"), "cancel-del-row", id));
+      break;
+    case "confirm-del-row": closeAllMenus(); deleteEntryById(id); break;
+    case "cancel-del-row": closeAllMenus(); break;
+    case "toggle-group": toggleGroup(group); break;
+    case "group-menu": toggleGroupMenu(target); break;
+    case "toggle-group-fav": closeAllMenus(); toggleGroupFavorite(group); break;
+    case "rename-group": closeAllMenus(); openGroupModal(group); break;
+    case "delete-group":
+      menu.replaceChildren(groupMenuItem(t("btn.delete"), "confirm-del-group", group, true), groupMenuItem(t("btn.cancel"), "cancel-del-group", group));
+      break;
+    case "confirm-del-group": closeAllMenus(); doDeleteGroup(group); break;
+    case "cancel-del-group": closeAllMenus(); break;
+    default: break;
+  }
+}
+
+// A click outside any actions block closes the menus; a target the click
+// already removed (the replaced Delete item) is not outside.
+function onDocumentClick(e) {
+  if (!e.target.isConnected) return;
+  if (e.target.closest(".group__actions, .entry__actions, .detail__actions, .setting__actions")) return;
+  closeAllMenus();
+}
+
+async function startEditEntry(id) {
+  const entry = entries.find((e) => e.id === id);
+  if (!entry) return;
+  let password;
+  try {
+    password = await invoke("reveal_password", { id });
+  } catch (e) {
+    $("vault-err").textContent = errText(e);
+    return;
+  }
+  openModal(entry, password);
+}
+
+async function deleteEntryById(id) {
+  $("vault-err").textContent = "";
+  let failure = "";
+  try {
+    await invoke("delete_entry", { id });
+  } catch (e) {
+    failure = errText(e);
+  }
+  if (id === selectedEntryId) {
+    selectedEntryId = null;
+    detailRevealed = false;
+    detailPassword = null;
+  }
+  setPwnedIndicator(null);
+  await renderVault().catch(drop);
+  if (failure) $("vault-err").textContent = failure;
+}
+
+function toggleGroup(name) {
+  if (collapsedGroups.has(name)) collapsedGroups.delete(name);
+  else collapsedGroups.add(name);
+  saveCollapsed();
+  drawEntries();
+}
+
+async function toggleGroupFavorite(group) {
+  let pinned;
+  try {
+    pinned = await invoke("toggle_group_favorite", { name: group });
+  } catch (e) {
+    $("vault-err").textContent = errText(e);
+    return;
+  }
+  if (pinned) {
+    if (!favGroups.includes(group)) favGroups.push(group);
+  } else {
+    favGroups = favGroups.filter((g) => g !== group);
+  }
+  drawEntries();
+}
+
+function openGroupModal(existing) {
+  renamingGroup = existing || null;
+  $("group-modal-title").textContent = t(renamingGroup ? "group.renameTitle" : "group.newTitle");
+  $("group-name").value = existing || "";
+  $("group-err").textContent = "";
+  $("group-modal").hidden = false;
+  $("group-name").focus();
+}
+
+function closeGroupModal() {
+  $("group-modal").hidden = true;
+  $("group-name").value = "";
+  renamingGroup = null;
+}
+
+async function submitGroup(e) {
+  e.preventDefault();
+  const name = $("group-name").value.trim();
+  const err = $("group-err");
+  err.textContent = "";
+  if (!name) {
+    err.textContent = t("val.groupRequired");
+    return;
+  }
+  try {
+    if (renamingGroup !== null) {
+      const from = renamingGroup;
+      await invoke("rename_group", { from, to: name });
+      if (collapsedGroups.has(from)) {
+        collapsedGroups.delete(from);
+        collapsedGroups.add(name);
+        saveCollapsed();
+      }
+    } else {
+      await invoke("create_group", { name });
+    }
+  } catch (ex) {
+    err.textContent = errText(ex);
+    return;
+  }
+  closeGroupModal();
+  await renderVault().catch(drop);
+}
+
+async function doDeleteGroup(name) {
+  $("vault-err").textContent = "";
+  let failure = "";
+  try {
+    await invoke("delete_group", { name });
+  } catch (e) {
+    failure = errText(e);
+  }
+  collapsedGroups.delete(name);
+  saveCollapsed();
+  await renderVault().catch(drop);
+  if (failure) $("vault-err").textContent = failure;
+}
+
+function populateGroupSelect(selected) {
+  const select = $("f-group");
+  const none = el("option", "", t("group.none"));
+  none.value = "";
+  const options = [none];
+  for (const g of groups) {
+    const o = el("option", "", g);
+    o.value = g;
+    options.push(o);
+  }
+  select.replaceChildren(...options);
+  select.value = selected && groups.includes(selected) ? selected : "";
+}
+
+// -- Drag-and-drop ordering --
+
+let dragKind = null;
+let dragId = null;
+let dragGroup = null;
+
+function clearDropIndicators() {
+  for (const n of document.querySelectorAll(".drop-before, .drop-into")) n.classList.remove("drop-before", "drop-into");
+}
+
+const dropTargetOf = (node) => (node instanceof Element ? node.closest("#entry-list .entry, #entry-list .group") : null);
+
+function onDragStart(e) {
+  e.dataTransfer.effectAllowed = "move";
+  const start = e.target instanceof Element ? e.target : e.target.parentElement;
+  const rowEl = start && start.closest(".entry");
+  const header = start && start.closest(".group");
+  let data;
+  if (rowEl) {
+    dragKind = "entry";
+    dragId = rowEl.dataset.id;
+    rowEl.classList.add("is-dragging");
+    data = dragId;
+  } else if (header) {
+    dragKind = "group";
+    dragGroup = header.dataset.group;
+    header.classList.add("is-dragging");
+    data = dragGroup;
+  } else {
+    return;
+  }
+  try {
+    e.dataTransfer.setData("text/plain", data);
+  } catch {
+    e.dataTransfer.dropEffect = "move";
+  }
+}
+
+function onDragOver(e) {
+  if (!dragKind) return;
+  e.preventDefault();
+  e.dataTransfer.dropEffect = "move";
+  clearDropIndicators();
+  const target = dropTargetOf(e.target);
+  if (!target) return;
+  const isGroup = target.classList.contains("group");
+  if (dragKind === "group") {
+    if (isGroup && target.dataset.group !== dragGroup) target.classList.add("drop-before");
+  } else if (!isGroup) {
+    if (target.dataset.id !== dragId) target.classList.add("drop-before");
+  } else if (target.dataset.group !== undefined) {
+    target.classList.add("drop-into");
+  }
+}
+
+function onDrop(e) {
+  if (!dragKind) return;
+  e.preventDefault();
+  const target = dropTargetOf(e.target);
+  const kind = dragKind;
+  const id = dragId;
+  const group = dragGroup;
+  dragKind = dragId = dragGroup = null;
+  clearDropIndicators();
+  if (kind === "group") handleGroupDrop(group, target);
+  else handleEntryDrop(id, target);
+}
+
+function onDragEnd() {
+  dragKind = dragId = dragGroup = null;
+  for (const n of document.querySelectorAll(".is-dragging")) n.classList.remove("is-dragging");
+  clearDropIndicators();
+}
+
+async function sendOrder(command, order) {
+  let failure = "";
+  try {
+    await invoke(command, { order });
+  } catch (e) {
+    failure = errText(e);
+  }
+  await renderVault().catch(drop);
+  if (failure) $("vault-err").textContent = failure;
+}
+
+async function handleEntryDrop(id, target) {
+  if (!id) return;
+  if (target && target.classList.contains("entry") && target.dataset.id === id) return;
+  // The Favorites header names no group: a drop there changes nothing.
+  if (target && target.classList.contains("group") && target.dataset.group === undefined) return;
+  const arr = entries.map((e) => ({ id: e.id, group: e.group }));
+  const from = arr.findIndex((x) => x.id === id);
+  if (from < 0) return;
+  const [moved] = arr.splice(from, 1);
+  let at;
+  if (target && target.classList.contains("entry")) {
+    at = arr.findIndex((x) => x.id === target.dataset.id);
+    if (at < 0) return;
+    moved.group = arr[at].group;
+  } else if (target) {
+    moved.group = target.dataset.group;
+    at = arr.findLastIndex((x) => x.group === moved.group) + 1 || arr.length;
+  } else {
+    moved.group = "";
+    at = arr.findLastIndex((x) => x.group === "") + 1;
+  }
+  arr.splice(at, 0, moved);
+  await sendOrder("reorder_entries", arr);
+}
+
+async function handleGroupDrop(name, target) {
+  if (!name) return;
+  const order = [...groups];
+  const from = order.indexOf(name);
+  if (from < 0) return;
+  if (target && target.classList.contains("group") && target.dataset.group === name) return;
+  order.splice(from, 1);
+  let before = null;
+  if (target && target.classList.contains("group")) {
+    before = target.dataset.group ?? null;
+  } else if (target) {
+    const entry = entries.find((e) => e.id === target.dataset.id);
+    if (entry && entry.group !== "") before = entry.group;
+  }
+  const at = before === null ? -1 : order.indexOf(before);
+  order.splice(at < 0 ? order.length : at, 0, name);
+  await sendOrder("reorder_groups", order);
+}
+
+function wireWorkspace() {
+  const list = $("entry-list");
+  list.addEventListener("dragstart", onDragStart);
+  list.addEventListener("dragover", onDragOver);
+  list.addEventListener("drop", onDrop);
+  list.addEventListener("dragend", onDragEnd);
+  list.addEventListener("click", onListClick);
+  list.addEventListener("scroll", closeAllMenus);
+  $("detail").addEventListener("scroll", closeAllMenus);
+  $("detail").addEventListener("click", onDetailClick);
+  $("search").addEventListener("input", onSearch);
+  $("add-btn").addEventListener("click", () => openModal(null, ""));
+  $("add-group-btn").addEventListener("click", () => openGroupModal());
+  for (const id of ["group-cancel", "group-backdrop", "group-close-x"]) $(id).addEventListener("click", closeGroupModal);
+  $("group-form").addEventListener("submit", submitGroup);
+  document.addEventListener("click", onDocumentClick);
+  $("health-btn").addEventListener("click", openHealthModal);
+  $("health-close-x").addEventListener("click", closeHealthModal);
+  $("health-backdrop").addEventListener("click", closeHealthModal);
+  $("health-body").addEventListener("click", onHealthClick);
+}
+
+// -- Detail pane --
+
+const nowSeconds = () => Math.floor(Date.now() / 1000);
+
+function relativeTime(ts) {
+  if (!ts) return null;
+  const d = Math.max(0, nowSeconds() - ts);
+  const minutes = Math.floor(d / 60);
+  const hours = Math.floor(d / 3600);
+  const days = Math.floor(d / 86400);
+  const months = Math.floor(days / 30);
+  const years = Math.max(1, Math.floor(days / 365));
+  if (d < 60) return t("time.now");
+  if (minutes < 60) return t("time.min", { n: minutes });
+  if (hours < 24) return t("time.hour", { n: hours });
+  if (days < 30) return t("time.day", { n: days });
+  if (months < 12) return t("time.month", { n: months });
+  return t(years === 1 ? "time.yearOne" : "time.yearMany", { n: years });
+}
+
+function passwordStrength(pw) {
+  let pool = 0;
+  if (/[a-z]/.test(pw)) pool += 26;
+  if (/[A-Z]/.test(pw)) pool += 26;
+  if (/[0-9]/.test(pw)) pool += 10;
+  if (/[^a-zA-Z0-9]/.test(pw)) pool += 32;
+  const bits = pw.length * (pool > 1 ? Math.log2(pool) : 0);
+  if (pw.length < 8 || bits < 40) return 0;
+  if (bits < 70) return 1;
+  if (bits < 100) return 2;
+  return 3;
+}
+
+function strengthValue(pw) {
+  const score = passwordStrength(pw);
+  const wrap = el("div", "detail__strength");
+  const bar = el("div", "strength__bar");
+  for (let i = 0; i < 4; i++) {
+    const seg = el("span", "strength__seg");
+    if (i <= score) seg.style.background = STRENGTH_COLORS[score];
+    bar.append(seg);
+  }
+  const label = el("span", "strength__label", t(`strength.${score}`));
+  label.style.color = STRENGTH_COLORS[score];
+  wrap.append(bar, label);
+  return wrap;
+}
+
+function pwRotateMonths() {
+  const n = Number.parseInt(localStorage.getItem("pwRotateMonths") ?? "", 10);
+  return Number.isNaN(n) ? 0 : n;
+}
+
+function isEntryPwOld(entry) {
+  const months = pwRotateMonths();
+  if (months <= 0 || entry.kind === "note") return false;
+  const ts = entry.password_modified || entry.modified;
+  if (!ts) return false;
+  return nowSeconds() - ts > months * 2592000;
+}
+
+function detailIcon(action, name, label) {
+  const b = el("button", "detail__ico");
+  b.type = "button";
+  b.dataset.action = action;
+  b.setAttribute("aria-label", label);
+  b.title = label;
+  b.append(icon(name));
+  return b;
+}
+
+function detailField(label, value) {
+  const row = el("div", "detail__field");
+  row.append(el("div", "detail__label", label), value);
+  return row;
+}
+
+function identBlock(username) {
+  const row = el("div", "detail__copyrow");
+  row.append(el("span", "detail__ident", username), detailIcon("copy-username", "copy", "Copier l'identifiant"));
+  return row;
+}
+
+function passwordBlock() {
+  const row = el("div", "detail__pw");
+  const shown = detailRevealed && detailPassword !== null;
+  row.append(el("span", "detail__pw-val", shown ? detailPassword : DOTS),
+    detailIcon("reveal", detailRevealed ? "eyeOff" : "eye", "Afficher ou masquer"),
+    detailIcon("copy", "copy", "Copier"));
+  return row;
+}
+
+function fieldValueBlock(field, i) {
+  const row = el("div", "detail__pw");
+  const masked = field.secret && !revealedFields.has(i);
+  row.append(el("span", "detail__pw-val", masked ? DOTS : field.value));
+  if (field.secret) row.append(detailIcon("reveal-field", masked ? "eye" : "eyeOff", t("entry.fieldSecret")));
+  row.append(detailIcon("copy-field", "copy", t("btn.copy")));
+  for (const b of row.querySelectorAll("button")) b.dataset.i = String(i);
+  return row;
+}
+
+function detailMenuItem(label, action, danger) {
+  return menuItem(label, action, danger);
+}
+
+function selectedEntry() {
+  return entries.find((e) => e.id === selectedEntryId) || null;
+}
+
+function selectEntry(id) {
+  $("detail-edit").hidden = true;
+  $("detail").hidden = false;
+  editingId = null;
+  selectedEntryId = id;
+  detailRevealed = false;
+  detailPassword = null;
+  revealedFields = new Set();
+  drawEntries();
+  renderDetail();
+  loadDetailSecret();
+}
+
+async function loadDetailSecret() {
+  const id = selectedEntryId;
+  if (id === null) return;
+  let pw = null;
+  try {
+    pw = await invoke("reveal_password", { id });
+  } catch {
+    pw = null;
+  }
+  if (selectedEntryId !== id) return;
+  detailPassword = pw;
+  renderDetail();
+}
+
+function renderDetail() {
+  const pane = $("detail");
+  pane.replaceChildren();
+  const entry = selectedEntry();
+  if (!entry) {
+    pane.append(el("div", "detail__placeholder", entries.length ? t("detail.select") : ""));
+    return;
+  }
+  const head = el("div", "detail__head");
+  const titles = el("div", "detail__titles");
+  titles.append(el("h2", "detail__name", entry.name));
+  if (entry.url) titles.append(el("div", "detail__url", entry.url));
+  const actions = el("div", "detail__actions");
+  const fav = el("button", entry.favorite ? "detail__fav is-on" : "detail__fav");
+  fav.type = "button";
+  fav.dataset.action = "toggle-fav";
+  const favLabel = t(entry.favorite ? "title.unfavorite" : "title.favorite");
+  fav.title = favLabel;
+  fav.setAttribute("aria-label", favLabel);
+  fav.append(icon("star"));
+  const menuBtn = el("button", "detail__menu-btn");
+  menuBtn.type = "button";
+  menuBtn.dataset.action = "detail-menu";
+  menuBtn.setAttribute("aria-label", "Actions");
+  menuBtn.append(icon("dots"));
+  const menu = el("div", "menu");
+  menu.hidden = true;
+  actions.append(fav, menuBtn, menu);
+  head.append(titles, actions);
+  pane.append(head, el("hr", "detail__rule"));
+  if (entry.username) pane.append(detailField(t("detail.identifiant"), identBlock(entry.username)));
+  const isNote = entry.kind === "note";
+  const hasPw = typeof detailPassword === "string" && detailPassword !== "";
+  if (!isNote) pane.append(detailField(t("detail.password"), passwordBlock()));
+  if (!isNote && hasPw) pane.append(detailField(t("detail.strength"), strengthValue(detailPassword)));
+  if (entry.note) pane.append(detailField(t("detail.note"), el("div", "detail__pw-val detail__note-val", entry.note)));
+  (entry.fields || []).forEach((f, i) => {
+    if (!f.label && !f.value) return;
+    pane.append(detailField(f.label || "\u2014", fieldValueBlock(f, i)));
+  });
+  pane.append(el("div", "detail__meta", t("detail.lastChange", { v: relativeTime(entry.modified) ?? t("detail.unknown") })));
+  if (isEntryPwOld(entry)) pane.append(el("div", "detail__oldwarn", t("detail.pwOld")));
+  if (hasPw) {
+    const leak = el("div", "detail__leak");
+    const check = el("button", "btn btn--ghost btn--sm", t("detail.checkLeaks"));
+    check.type = "button";
+    check.dataset.action = "check-pwned";
+    const result = el("span", "detail__leak-result");
+    result.id = "leak-result";
+    leak.append(check, result);
+    pane.append(leak);
+  }
+}
+
+function onDetailClick(e) {
+  const target = e.target.closest("[data-action]");
+  if (!target || !$("detail").contains(target)) return;
+  const i = Number(target.dataset.i);
+  switch (target.dataset.action) {
+    case "toggle-fav": toggleFavorite(); break;
+    case "detail-menu": toggleDetailMenu(target); break;
+    case "edit-entry": closeAllMenus(); startEditDetail(); break;
+    case "delete-entry":
+      target.closest(".menu").replaceChildren(detailMenuItem(t("btn.confirm"), "confirm-del-entry", true), detailMenuItem(t("btn.cancel"), "cancel-del-entry"));
+      break;
+    case "confirm-del-entry": closeAllMenus(); deleteDetail(); break;
+    case "cancel-del-entry": closeAllMenus(); break;
+    case "reveal": toggleDetailReveal(); break;
+    case "copy": copyDetail(target); break;
+    case "copy-username": copyUsername(target); break;
+    case "reveal-field":
+      if (revealedFields.has(i)) revealedFields.delete(i);
+      else revealedFields.add(i);
+      renderDetail();
+      break;
+    case "copy-field": copyFieldValue(i, target); break;
+    case "check-pwned": checkPwned(target); break;
+    case "regen-detail": regenDetail(target); break;
+    default: break;
+  }
+}
+
+function toggleDetailMenu(btn) {
+  openMenu(btn, [detailMenuItem(t("btn.edit"), "edit-entry"), detailMenuItem(t("btn.delete"), "delete-entry", true)]);
+}
+
+function toggleDetailReveal() {
+  detailRevealed = !detailRevealed;
+  renderDetail();
+}
+
+function showCopyTick(btn) {
+  btn.replaceChildren(icon("check"));
+  setTimeout(() => {
+    if (btn.isConnected) btn.replaceChildren(icon("copy"));
+  }, COPY_TICK_MS);
+}
+
+function scheduleClipboardClear() {
+  setTimeout(() => invoke("clear_clipboard").catch(drop), CLIPBOARD_CLEAR_MS);
+}
+
+async function copyVia(btn, command, args, secret) {
+  $("vault-err").textContent = "";
+  try {
+    await invoke(command, args);
+  } catch (e) {
+    $("vault-err").textContent = errText(e);
+    return;
+  }
+  showCopyTick(btn);
+  if (secret) scheduleClipboardClear();
+}
+
+function copyDetail(btn) {
+  if (selectedEntryId === null) return;
+  return copyVia(btn, "copy_password", { id: selectedEntryId }, true);
+}
+
+function copyUsername(btn) {
+  const entry = selectedEntry();
+  if (!entry) return;
+  return copyVia(btn, "copy_text", { text: entry.username }, false);
+}
+
+function copyFieldValue(i, btn) {
+  const field = selectedEntry()?.fields?.[i];
+  if (!field) return;
+  return copyVia(btn, "copy_text", { text: field.value }, field.secret === true);
+}
+
+async function toggleFavorite() {
+  const id = selectedEntryId;
+  if (id === null) return;
+  let flag;
+  try {
+    flag = await invoke("toggle_favorite", { id });
+  } catch (e) {
+    $("vault-err").textContent = errText(e);
+    return;
+  }
+  const entry = entries.find((x) => x.id === id);
+  if (entry) entry.favorite = flag;
+  drawEntries();
+  renderDetail();
+}
+
+// The editor never opens with an empty password in place of one it could not read.
+async function startEditDetail() {
+  const entry = selectedEntry();
+  if (!entry) return;
+  let password = detailPassword;
+  if (password === null) {
+    try {
+      password = await invoke("reveal_password", { id: entry.id });
+    } catch (e) {
+      $("vault-err").textContent = errText(e);
+      return;
+    }
+  }
+  openModal(entry, password);
+}
+
+async function deleteDetail() {
+  $("vault-err").textContent = "";
+  let failure = "";
+  try {
+    await invoke("delete_entry", { id: selectedEntryId });
+  } catch (e) {
+    failure = errText(e);
+  }
+  selectedEntryId = null;
+  detailRevealed = false;
+  detailPassword = null;
+  setPwnedIndicator(null);
+  await renderVault().catch(drop);
+  if (failure) $("vault-err").textContent = failure;
+}
+
+async function checkPwned(btn) {
+  const block = btn.closest(".detail__leak");
+  block.querySelector('[data-action="regen-detail"]')?.remove();
+  const result = block.querySelector(".detail__leak-result");
+  result.className = "detail__leak-result";
+  result.textContent = t("leak.checking");
+  btn.disabled = true;
+  try {
+    const n = await invoke("check_pwned", { id: selectedEntryId });
+    if (n > 0) {
+      result.textContent = t(n === 1 ? "leak.seenOne" : "leak.seenMany", { n });
+      result.classList.add("is-bad");
+      if (!block.querySelector('[data-action="regen-detail"]')) {
+        const regen = el("button", "btn btn--ghost btn--sm", t("detail.replaceGen"));
+        regen.type = "button";
+        regen.dataset.action = "regen-detail";
+        block.append(regen);
+      }
+    } else {
+      result.textContent = t("leak.none");
+      result.classList.add("is-good");
+    }
+  } catch (e) {
+    result.textContent = errText(e);
+    result.classList.add("is-bad");
+  } finally {
+    btn.disabled = false;
+  }
+}
+
+async function regenDetail(btn) {
+  const id = selectedEntryId;
+  if (id === null) return;
+  let pw;
+  try {
+    pw = await withButton(btn, t("load.generating"), () => invoke("regenerate_password", { id }));
+  } catch (e) {
+    $("vault-err").textContent = errText(e);
+    return;
+  }
+  if (selectedEntryId === id) {
+    detailPassword = pw;
+    detailRevealed = true;
+  }
+  setPwnedIndicator(null);
+  await renderVault().catch(drop);
+}
+
+function setPwnedIndicator(state) {
+  const btn = $("health-btn");
+  if (!btn) return;
+  btn.classList.remove("is-good", "is-bad");
+  if (state === "good") btn.classList.add("is-good");
+  else if (state === "bad") btn.classList.add("is-bad");
+}
+
+// -- Health audit --
+
+let healthData = null;
+const freshHealth = () => ({ weak: [], dups: [], old: [], leaked: null, checking: false, error: false });
+
+async function loadHealthLists() {
+  const months = pwRotateMonths();
+  healthData.weak = await invoke("find_weak");
+  healthData.dups = await invoke("find_duplicates");
+  healthData.old = months > 0 ? await invoke("find_old", { months }) : [];
+}
+
+async function openHealthModal() {
+  healthData = freshHealth();
+  const data = healthData;
+  const body = $("health-body");
+  body.replaceChildren(el("p", "pwned__summary", t("health.analyzing")));
+  $("health-modal").hidden = false;
+  try {
+    await loadHealthLists();
+  } catch (e) {
+    if (healthData === data) body.replaceChildren(el("p", "error", errText(e)));
+    return;
+  }
+  await runHealthLeakCheck();
+}
+
+function closeHealthModal() {
+  $("health-modal").hidden = true;
+}
+
+async function runHealthLeakCheck() {
+  const data = healthData;
+  data.checking = true;
+  data.error = false;
+  renderHealth();
+  try {
+    const items = await invoke("check_all_pwned");
+    data.leaked = items.filter((x) => x.count > 0).map(({ id, name }) => ({ id, name }));
+    data.checking = false;
+  } catch {
+    data.checking = false;
+    data.error = true;
+  }
+  if (healthData === data) renderHealth();
+}
+
+function healthAtRisk() {
+  const d = healthData;
+  const ids = new Set();
+  for (const x of [...d.weak, ...d.dups.flat(), ...d.old, ...(d.leaked || [])]) ids.add(x.id);
+  return ids;
+}
+
+function healthSectionTitle(label, count, bad) {
+  return el("div", `health__sectionTitle ${bad ? "is-bad" : "is-good"}`, `${label} \u00b7 ${count}`);
+}
+
+function healthEntryItem(id, name) {
+  const b = el("button", "health__item", name);
+  b.type = "button";
+  b.dataset.action = "health-select";
+  b.dataset.id = id;
+  return b;
+}
+
+function healthList(items, cls) {
+  const list = el("div", cls ? `health__list ${cls}` : "health__list");
+  list.append(...items.map((x) => healthEntryItem(x.id, x.name)));
+  return list;
+}
+
+function healthActions(cls, action, label) {
+  const row = el("div", "health__actions");
+  const b = el("button", cls, label);
+  b.type = "button";
+  b.dataset.action = action;
+  row.append(b);
+  return row;
+}
+
+function renderHealth() {
+  const d = healthData;
+  const total = entries.length;
+  const risk = healthAtRisk();
+  const healthy = Math.max(0, total - risk.size);
+  // Integer arithmetic so that halves round up exactly.
+  const pct = total === 0 ? 100 : Math.floor((healthy * 200 + total) / (2 * total));
+  const tone = pct >= 80 ? "is-good" : pct >= 50 ? "is-warn" : "is-bad";
+  setPwnedIndicator(risk.size > 0 ? "bad" : d.leaked !== null ? "good" : "none");
+  const body = $("health-body");
+  body.replaceChildren();
+  const score = el("div", `health__score ${tone}`);
+  score.append(el("span", "health__pct", `${pct}%`), el("span", "health__scoreLabel", t("health.healthy", { n: healthy, total })));
+  const meter = el("div", "health__meter");
+  const fill = el("div", `health__meter-fill ${tone}`);
+  fill.style.width = `${pct}%`;
+  meter.append(fill);
+  body.append(score, meter);
+  if (d.checking) body.append(el("p", "health__note", t("health.checkingLeaks")));
+  else if (d.error) body.append(el("p", "health__note", t("health.leaksFailed")));
+  body.append(healthSectionTitle(t("health.weak"), d.weak.length, d.weak.length > 0));
+  if (d.weak.length) body.append(healthList(d.weak));
+  body.append(healthSectionTitle(t("health.reused"), d.dups.length, d.dups.length > 0));
+  for (const group of d.dups) body.append(healthList(group, "health__dupgroup"));
+  if (pwRotateMonths() > 0) {
+    body.append(healthSectionTitle(t("health.old"), d.old.length, d.old.length > 0));
+    if (d.old.length) body.append(healthList(d.old));
+  }
+  const leakCount = d.checking ? "\u2026" : d.leaked !== null ? d.leaked.length : "\u2014";
+  body.append(healthSectionTitle(t("health.leaks"), leakCount, d.leaked !== null && d.leaked.length > 0));
+  if (d.error) {
+    body.append(healthActions("btn btn--ghost btn--sm", "health-check-leaks", t("health.retry")));
+  } else if (d.leaked && d.leaked.length) {
+    body.append(healthList(d.leaked),
+      healthActions("btn btn--primary btn--sm", "health-replace-leaked", t("health.replaceLeaked", { n: d.leaked.length })));
+  }
+}
+
+async function replaceLeaked(btn) {
+  const data = healthData;
+  try {
+    await withButton(btn, t("pwned.replacing"), async () => {
+      const ids = data.leaked.map((x) => x.id);
+      for (const id of ids) await invoke("regenerate_password", { id });
+      await renderVault();
+      if (ids.includes(selectedEntryId)) loadDetailSecret();
+      data.leaked = [];
+      await loadHealthLists();
+    });
+  } catch (e) {
+    $("vault-err").textContent = errText(e);
+    return;
+  }
+  if (healthData === data) renderHealth();
+}
+
+function onHealthClick(e) {
+  const target = e.target.closest("[data-action]");
+  if (!target) return;
+  switch (target.dataset.action) {
+    case "health-select": closeHealthModal(); selectEntry(target.dataset.id); break;
+    case "health-check-leaks": runHealthLeakCheck(); break;
+    case "health-replace-leaked": replaceLeaked(target); break;
+    default: break;
+  }
+}
+
+// -- Entry editor --
+
+let entryKind = "login";
+let genMode = "chars";
+const FIELD_LOCK = ["M6 11h12v9H6z", "M8.5 11V8a3.5 3.5 0 0 1 7 0v3"];
+const FIELD_X = ["M7 7l10 10M17 7 7 17"];
+ICONS.lock = FIELD_LOCK;
+ICONS.cross = FIELD_X;
+
+function openModal(entry, password) {
+  editingId = entry ? entry.id : null;
+  $("edit-title").textContent = t(entry ? "entry.editTitle" : "entry.newTitle");
+  $("f-name").value = entry ? entry.name : "";
+  $("f-username").value = entry ? entry.username : "";
+  $("f-url").value = entry ? entry.url : "";
+  $("f-note").value = entry ? entry.note : "";
+  populateGroupSelect(entry ? entry.group : "");
+  $("f-password").type = "password";
+  $("f-password").value = password;
+  setGenMode("chars");
+  setEntryType(entry && entry.kind === "note" ? "note" : "login");
+  $("f-fields").replaceChildren();
+  for (const f of (entry && entry.fields) || []) addFieldRow(f.label, f.value, f.secret);
+  $("entry-err").textContent = "";
+  $("detail").hidden = true;
+  $("detail-edit").hidden = false;
+  $("detail-edit").scrollTop = 0;
+  $("f-name").focus();
+}
+
+function closeModal() {
+  if ($("detail-edit").hidden) return;
+  $("detail-edit").hidden = true;
+  $("detail").hidden = false;
+  for (const f of $("entry-form").querySelectorAll(".field")) f.value = "";
+  $("f-fields").replaceChildren();
+  editingId = null;
+  renderDetail();
+}
+
+function setEntryType(kind) {
+  entryKind = kind === "note" ? "note" : "login";
+  for (const b of $("entry-type").querySelectorAll("[data-kind]")) b.classList.toggle("is-active", b.dataset.kind === entryKind);
+  $("f-login-fields").hidden = entryKind === "note";
+  $("entry-form").classList.toggle("is-note", entryKind === "note");
+}
+
+function setGenMode(mode) {
+  genMode = mode === "phrase" ? "phrase" : "chars";
+  for (const b of $("gen-modes").querySelectorAll("[data-genmode]")) b.classList.toggle("is-active", b.dataset.genmode === genMode);
+  $("gen-chars").hidden = genMode !== "chars";
+  $("gen-phrase").hidden = genMode !== "phrase";
+}
+
+function fieldRowButton(cls, data, iconName, label) {
+  const b = el("button", cls);
+  b.type = "button";
+  b.dataset[data] = "";
+  b.setAttribute("aria-label", label);
+  b.title = label;
+  b.append(icon(iconName));
+  return b;
+}
+
+function addFieldRow(label, value, secret) {
+  const row = el("div", "field-row");
+  const l = el("input", "field field--sm");
+  l.type = "text";
+  l.dataset.fieldlabel = "";
+  l.placeholder = t("entry.fieldLabel");
+  l.value = label;
+  const v = el("input", "field field--sm");
+  v.type = secret ? "password" : "text";
+  v.dataset.fieldvalue = "";
+  v.placeholder = t("entry.fieldValue");
+  v.value = value;
+  const lock = fieldRowButton(secret ? "field-row__btn is-on" : "field-row__btn", "fieldsecret", "lock", t("entry.fieldSecret"));
+  const del = fieldRowButton("field-row__btn", "fielddel", "cross", t("btn.delete"));
+  row.append(l, v, lock, del);
+  $("f-fields").append(row);
+}
+
+function onFieldsClick(e) {
+  const row = e.target.closest(".field-row");
+  if (!row) return;
+  if (e.target.closest("[data-fielddel]")) {
+    row.remove();
+  } else {
+    const lock = e.target.closest("[data-fieldsecret]");
+    if (!lock) return;
+    const on = lock.classList.toggle("is-on");
+    row.querySelector("[data-fieldvalue]").type = on ? "password" : "text";
+  }
+}
+
+function gatherFields() {
+  const out = [];
+  for (const row of $("f-fields").querySelectorAll(".field-row")) {
+    const label = row.querySelector("[data-fieldlabel]").value.trim();
+    const value = row.querySelector("[data-fieldvalue]").value;
+    // A value of spaces is kept: only the label is trimmed.
+    if (!label && !value) continue;
+    out.push({ label, value, secret: row.querySelector("[data-fieldsecret]").classList.contains("is-on") });
+  }
+  return out;
+}
+
+const numberOf = (id) => ($(id).value === "" ? 0 : Number($(id).value));
+
+async function generatePassword() {
+  const err = $("entry-err");
+  err.textContent = "";
+  let pw;
+  try {
+    if (genMode === "phrase") {
+      pw = await invoke("generate_passphrase", { options: {
+        words: numberOf("gen-words"), separator: $("gen-sep").value, capitalize: $("gen-cap").checked, number: $("gen-num").checked,
+      } });
+    } else {
+      pw = await invoke("generate_password", { options: {
+        length: numberOf("gen-length"), lowercase: $("gen-lower").checked, uppercase: $("gen-upper").checked,
+        digits: $("gen-digits").checked, symbols: $("gen-symbols").checked,
+      } });
+    }
+  } catch (e) {
+    err.textContent = errText(e);
+    return;
+  }
+  $("f-password").type = "text";
+  $("f-password").value = pw;
+}
+
+async function saveEntry(e) {
+  e.preventDefault();
+  const err = $("entry-err");
+  err.textContent = "";
+  const login = entryKind === "login";
+  const input = {
+    name: $("f-name").value.trim(),
+    username: login ? $("f-username").value : "",
+    password: login ? $("f-password").value : "",
+    url: login ? $("f-url").value.trim() : "",
+    note: $("f-note").value.trim(),
+    group: $("f-group").value,
+    kind: entryKind,
+    fields: gatherFields(),
+  };
+  if (!input.name) {
+    err.textContent = t("val.nameRequired");
+    return;
+  }
+  let id = editingId;
+  try {
+    if (id !== null) await invoke("update_entry", { id, input });
+    else id = await invoke("add_entry", { input });
+  } catch (ex) {
+    err.textContent = errText(ex);
+    return;
+  }
+  closeModal();
+  setPwnedIndicator(null);
+  await renderVault().catch(drop);
+  selectEntry(id);
+}
+
+function wireEditor() {
+  $("entry-type").addEventListener("click", (e) => {
+    const b = e.target.closest("[data-kind]");
+    if (b) setEntryType(b.dataset.kind);
+  });
+  $("gen-modes").addEventListener("click", (e) => {
+    const b = e.target.closest("[data-genmode]");
+    if (b) setGenMode(b.dataset.genmode);
+  });
+  $("gen-btn").addEventListener("click", generatePassword);
+  $("add-field-btn").addEventListener("click", () => addFieldRow("", "", false));
+  $("f-fields").addEventListener("click", onFieldsClick);
+  $("entry-form").addEventListener("submit", saveEntry);
+  $("cancel-btn").addEventListener("click", closeModal);
+}
+
 // ---- Start-up ----
 
 function onKeydown(e) {
   if (e.key === "Escape") {
     // The recovery-code dialog is left out on purpose: only its done button closes it.
+    closeTotpModal();
     closeSettings();
+    closeAllMenus();
+    closeGroupModal();
+    closeHealthModal();
+    closeModal();
     return;
   }
   if ((e.key === "l" || e.key === "L") && (e.ctrlKey || e.metaKey) && (!screens.vault.hidden || !screens.totp.hidden)) {
@@ -444,7 +2125,10 @@ function wireWindowButtons() {
   const call = (fn) => () => Promise.resolve(fn.call(win)).catch(drop);
   $("win-min").addEventListener("click", call(win.minimize));
   $("win-max").addEventListener("click", call(win.toggleMaximize));
-  $("win-close").addEventListener("click", call(win.close));
+  $("win-close").addEventListener("click", async () => {
+    if (discreetEnabled() && !inDecoy) await enterDecoy().catch(drop);
+    await Promise.resolve(win.close()).catch(drop);
+  });
 }
 
 function wireControls() {
@@ -464,6 +2148,8 @@ function wireControls() {
   onEnter($("create-pw"), createVault);
   onEnter($("create-pw2"), createVault);
   onEnter($("unlock-pw"), unlockVault);
+  wireTotp();
+  $("decoy-text").addEventListener("input", () => onDecoyInput().catch(drop));
   // The lock rule runs before onActivity, so Ctrl+L is not re-armed by its own key.
   document.addEventListener("keydown", onKeydown);
   document.addEventListener("mousedown", onActivity);
@@ -473,6 +2159,8 @@ function wireControls() {
 document.addEventListener("DOMContentLoaded", () => {
   wireWindowButtons();
   wireControls();
+  wireWorkspace();
+  wireEditor();
   const langSelect = $("lang-select");
   langSelect.addEventListener("change", () => setLang(langSelect.value));
   langSelect.value = lang;
@@ -481,5 +2169,5 @@ document.addEventListener("DOMContentLoaded", () => {
   applyTheme(currentTheme());
   enhanceSelects();
   selectLevel("normal");
-  route().catch(drop);
+  (discreetEnabled() ? enterDecoy() : route()).catch(drop);
 });

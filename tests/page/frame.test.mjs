@@ -92,12 +92,13 @@ describe('start-up and routing', () => {
         await b.call('create_totp', { masterPassword: PW, withRecovery: false });
         await b.call('lock_totp');
       },
-      screen: 'screen-totp-unlock', calls: ['totp_is_unlocked', 'totp_exists'],
+      screen: 'screen-totp-unlock', calls: ['totp_is_unlocked', 'totp_exists', 'totp_has_recovery'],
     },
     {
       name: 'an open authenticator store',
       setup: (b) => b.call('create_totp', { masterPassword: PW, withRecovery: false }),
-      screen: 'screen-totp', calls: ['totp_is_unlocked'],
+      // The code timer goes on polling after these.
+      screen: 'screen-totp', calls: ['totp_is_unlocked', 'list_totp', 'totp_codes'],
     },
   ];
   test('the authenticator tab routes by the store\'s state and moves the tab highlight', async () => {
@@ -107,7 +108,8 @@ describe('start-up and routing', () => {
         const mark = s.relay.names().length;
         await s.page.click('#tab-totp');
         assert.deepEqual(await s.screen(r.screen), [r.screen], r.name);
-        assert.deepEqual(s.since(mark).map((c) => c.name), r.calls, r.name);
+        assert.deepEqual(s.since(mark).map((c) => c.name).slice(0, r.calls.length), r.calls, r.name);
+        assert.ok(s.since(mark).slice(r.calls.length).every((c) => c.name === 'totp_codes'), r.name);
         const tabs = async () => s.page.evaluate(() => ['tab-passwords', 'tab-totp']
           .map((id) => document.getElementById(id).classList.contains('is-active')));
         assert.deepEqual(await tabs(), [false, true], r.name);

@@ -30,7 +30,8 @@ export const IDENTIFIER = 'com.tavlin.app';
 
 /** One orvane-driver process with a fresh user's folders. */
 export class Backend {
-  constructor() {
+  /** `extraEnv` is added to the driver's environment (e.g. faketime's variables). */
+  constructor(extraEnv = {}) {
     if (!fs.existsSync(DRIVER)) throw new Error(`build ${DRIVER} first (ORVANE_BUILD selects the build folder)`);
     this.home = fs.mkdtempSync(path.join(os.tmpdir(), 'orv-page-'));
     const env = {
@@ -38,6 +39,7 @@ export class Backend {
       HOME: path.join(this.home, 'home'),
       XDG_DATA_HOME: path.join(this.home, 'data'),
       XDG_CONFIG_HOME: path.join(this.home, 'config'),
+      ...extraEnv,
     };
     fs.mkdirSync(env.HOME, { recursive: true });
     this.proc = spawn(DRIVER, [], { env, stdio: ['pipe', 'pipe', 'inherit'] });
@@ -175,10 +177,12 @@ export async function launchBrowser() {
 /**
  * A fresh user: a driver, a relay and a browser context. `setup(backend)` runs
  * before the page loads; `storage` seeds local storage; the page's timers run
- * on Playwright's clock, which flows with real time until fast-forwarded.
+ * on Playwright's clock, which flows with real time until fast-forwarded;
+ * `clockTime` starts that clock at a given time and `env` is added to the
+ * driver's environment.
  */
-export async function openPage(browser, { setup, storage, locale = 'fr-FR' } = {}) {
-  const backend = new Backend();
+export async function openPage(browser, { setup, storage, locale = 'fr-FR', env, clockTime } = {}) {
+  const backend = new Backend(env);
   if (setup) await setup(backend);
   const relay = await startRelay(backend);
   const context = await browser.newContext({ locale, viewport: { width: 900, height: 640 } });
@@ -191,7 +195,7 @@ export async function openPage(browser, { setup, storage, locale = 'fr-FR' } = {
     await page.goto(`${relay.url}/__relay/blank`);
     await page.evaluate((s) => { for (const [k, v] of Object.entries(s)) localStorage.setItem(k, v); }, storage);
   }
-  await page.clock.install();
+  await page.clock.install(clockTime === undefined ? undefined : { time: clockTime });
   await page.goto(`${relay.url}/`);
   const session = {
     page, backend, relay, errors,
