@@ -450,16 +450,71 @@ function showRecoveryCode(code, onDone) {
   modal.hidden = false;
 }
 
-// ---- Settings (language and theme; the other sections join later) ----
+// ---- Settings dialog ----
 
-function openSettings() {
-  $("settings-err").textContent = "";
+async function isOpen(cmd) {
+  try {
+    return (await invoke(cmd)) === true;
+  } catch {
+    return false;
+  }
+}
+
+async function openSettings() {
   $("settings-modal").hidden = false;
+  $("settings-err").textContent = "";
+  $("idle-select").value = String(idleSeconds());
+  await applyAutostartToggle();
+  applyDiscreetToggle();
+  await applyUpdatesToggle();
+  const pwOpen = await isOpen("is_unlocked");
+  const otpOpen = await isOpen("totp_is_unlocked");
+  $("pw-settings-body").hidden = !pwOpen;
+  $("pw-settings-locked").hidden = pwOpen;
+  $("totp-settings-body").hidden = !otpOpen;
+  $("totp-settings-locked").hidden = otpOpen;
+  if (pwOpen) {
+    await refreshLevel();
+    updateSettingsLevel();
+    await updateRecoverySetting("vault");
+    await refreshMaintenance();
+  }
+  if (otpOpen) await updateRecoverySetting("totp");
+  showSettingsSection(currentSpace === "totp" ? "totp" : "vault");
+}
+
+function showSettingsSection(section) {
+  for (const tab of document.querySelectorAll("#settings-nav .settings-nav__item")) {
+    tab.classList.toggle("is-active", tab.dataset.section === section);
+  }
+  for (const block of document.querySelectorAll(".settings-section")) {
+    block.hidden = block.dataset.section !== section;
+  }
+  closeAllMenus();
 }
 
 function closeSettings() {
+  closeAllMenus();
   $("settings-modal").hidden = true;
 }
+
+// ---- Settings: general ----
+
+// PLACEHOLDER (general settings work replaces these)
+async function applyAutostartToggle() {}
+function applyDiscreetToggle() {}
+async function applyUpdatesToggle() {}
+
+// ---- Settings: credentials and recovery keys ----
+
+// PLACEHOLDER (credentials work replaces these)
+function updateSettingsLevel() {}
+async function updateRecoverySetting() {}
+
+// ---- Settings: vault maintenance and emergency sheet ----
+
+// PLACEHOLDER (maintenance work replaces this)
+async function refreshMaintenance() {}
 
 // ---- Authenticator space ----
 
@@ -2141,7 +2196,11 @@ function wireControls() {
   });
   $("tab-passwords").addEventListener("click", () => switchSpace("passwords").catch(drop));
   $("tab-totp").addEventListener("click", () => switchSpace("totp").catch(drop));
-  $("open-settings-btn").addEventListener("click", openSettings);
+  $("open-settings-btn").addEventListener("click", () => openSettings().catch(drop));
+  $("settings-nav").addEventListener("click", (e) => {
+    const tab = e.target.closest(".settings-nav__item");
+    if (tab) showSettingsSection(tab.dataset.section);
+  });
   $("settings-close-x").addEventListener("click", closeSettings);
   $("settings-backdrop").addEventListener("click", closeSettings);
   $("theme-toggle").addEventListener("click", () => setTheme(currentTheme() === "dark" ? "light" : "dark"));

@@ -149,6 +149,7 @@ describe('look: theme and level', () => {
     for (const theme of ['dark', 'light']) {
       if (theme === 'light') {
         await s.page.click('#open-settings-btn');
+        await s.page.click('#settings-nav [data-section="general"]');
         await s.page.click('#theme-toggle');
         await s.page.keyboard.press('Escape');
         assert.equal(await visible(s.page, '#settings-modal'), false);
@@ -163,6 +164,7 @@ describe('look: theme and level', () => {
     await until(() => s.relay.calls().some((c) => c.name === 'set_level_icon'
       && c.args.level === 'normal' && c.args.theme === 'light'), 'the light icon');
     await s.page.click('#open-settings-btn');
+    await s.page.click('#settings-nav [data-section="general"]');
     await s.page.click('#theme-toggle');
     assert.equal((await accent(s.page)).theme, 'dark');
     assert.equal(await s.page.evaluate(() => localStorage.getItem('theme')), 'dark');
@@ -225,6 +227,7 @@ describe('language', () => {
     await s.screen('screen-create');
     await s.page.click('#level-picker .level[data-level="parano"]');
     await s.page.click('#open-settings-btn');
+    await s.page.click('#settings-nav [data-section="general"]');
     for (const lang of ['de', 'en', 'es', 'it', 'pt', 'fr']) {
       await s.page.selectOption('#lang-select', lang);
       const got = await s.page.evaluate(() => ({
