@@ -12,7 +12,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libbrotli-dev brotli
   webkit2gtk-driver xvfb xauth dbus dbus-x11 x11-utils imagemagick python3-gi gir1.2-gtk-3.0
   libcurl4-openssl-dev ca-certificates openssl libzip-dev minisign xdg-utils
-  chromium xclip
+  chromium xclip xdotool
 )
 
 missing=()

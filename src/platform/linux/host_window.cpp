@@ -9,6 +9,7 @@
 #include "config/permissions.hpp"
 #include "platform/linux/icons.hpp"
 #include "platform/linux/main_thread.hpp"
+#include "platform/linux/resize_edges.hpp"
 
 namespace orv::platform::linux_host {
 
@@ -118,6 +119,7 @@ HostWindow::HostWindow(const config::AppContext& ctx, const config::WindowSpec& 
                      }),
                      nullptr);
     g_signal_connect(view_, "button-press-event", G_CALLBACK(&HostWindow::on_press), this);
+    g_signal_connect(view_, "motion-notify-event", G_CALLBACK(&HostWindow::on_motion), this);
 
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window_), window_spec.title.c_str());
@@ -312,9 +314,35 @@ gboolean HostWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
     return FALSE;
 }
 
+std::optional<GdkWindowEdge> HostWindow::edge_at(double x, double y) const {
+    GtkWindow* w = GTK_WINDOW(window_);
+    if (!gtk_window_get_resizable(w) || gtk_window_is_maximized(w)) return std::nullopt;
+    GtkAllocation a;
+    gtk_widget_get_allocation(GTK_WIDGET(view_), &a);
+    return resize_edge(x, y, a.width, a.height);
+}
+
+gboolean HostWindow::on_motion(GtkWidget* widget, GdkEventMotion* event, gpointer self) {
+    auto* host = static_cast<HostWindow*>(self);
+    const auto edge = host->edge_at(event->x, event->y);
+    if (edge == host->cursor_edge_) return edge ? TRUE : FALSE;
+    host->cursor_edge_ = edge;
+    GdkWindow* win = gtk_widget_get_window(widget);
+    GdkCursor* cursor = edge ? gdk_cursor_new_from_name(gdk_window_get_display(win), resize_cursor_name(*edge)) : nullptr;
+    gdk_window_set_cursor(win, cursor);
+    if (cursor) g_object_unref(cursor);
+    // Over the band the page sees no motion, so it does not put its own cursor back.
+    return edge ? TRUE : FALSE;
+}
+
 gboolean HostWindow::on_press(GtkWidget*, GdkEventButton* event, gpointer self) {
     auto* host = static_cast<HostWindow*>(self);
     if (event->type == GDK_BUTTON_PRESS && event->button == GDK_BUTTON_PRIMARY) {
+        if (const auto edge = host->edge_at(event->x, event->y)) {
+            gtk_window_begin_resize_drag(GTK_WINDOW(host->window_), *edge, static_cast<gint>(event->button),
+                                         static_cast<gint>(event->x_root), static_cast<gint>(event->y_root), event->time);
+            return TRUE;
+        }
         host->press_button_ = event->button;
         host->press_x_ = static_cast<gint>(event->x_root);
         host->press_y_ = static_cast<gint>(event->y_root);

@@ -51,9 +51,11 @@ private:
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                      gpointer self);
     static gboolean on_press(GtkWidget*, GdkEventButton* event, gpointer self);
+    static gboolean on_motion(GtkWidget* widget, GdkEventMotion* event, gpointer self);
     static void on_automation(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
 
     bool page_is_ours() const;
+    std::optional<GdkWindowEdge> edge_at(double x, double y) const;
     void host_operation(const std::string& op);
 
     const config::AppContext& ctx_;
@@ -69,6 +71,8 @@ private:
     gint press_x_ = 0;
     gint press_y_ = 0;
     guint32 press_time_ = 0;
+    // The resize edge whose cursor shows, if any.
+    std::optional<GdkWindowEdge> cursor_edge_;
 };
 
 }  // namespace orv::platform::linux_host
