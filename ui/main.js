@@ -99,6 +99,13 @@ function setLang(value) {
     drawEntries();
     renderDetail();
   }
+  if (!$("settings-modal").hidden) {
+    if (!$("pw-settings-body").hidden) {
+      updateSettingsLevel();
+      updateRecoverySetting("vault").catch(drop);
+    }
+    if (!$("totp-settings-body").hidden) updateRecoverySetting("totp").catch(drop);
+  }
 }
 
 // ---- Screens and routing ----
@@ -114,8 +121,7 @@ function show(name) {
 async function route() {
   vaultOpen = (await invoke("is_unlocked")) === true;
   if (vaultOpen) {
-    await renderVault();
-    show("vault");
+    await enterVault();
   } else if ((await invoke("vault_exists")) === true) {
     await refreshLevel();
     await refreshForgotLink();
@@ -128,9 +134,7 @@ async function route() {
 async function routeTotp() {
   totpOpen = (await invoke("totp_is_unlocked")) === true;
   if (totpOpen) {
-    await renderTotp();
-    show("totp");
-    startTotpTimer();
+    await enterTotp();
   } else if ((await invoke("totp_exists")) === true) {
     await refreshTotpForgotLink();
     show("totpUnlock");
@@ -172,6 +176,7 @@ async function renderVault() {
 
 function forgetWorkspace() {
   closeAllMenus();
+  closeLevelModal();
   closeGroupModal();
   closeHealthModal();
   setPwnedIndicator("none");
@@ -344,62 +349,87 @@ function updateTrayLabels() {
 
 // ---- Vault entry screens ----
 
-async function createVault() {
-  const btn = $("create-btn");
+// The create and unlock screens of both stores run the same steps; a store's
+// screens name their ids, commands, how the store is marked open and entered.
+const VAULT_SCREENS = {
+  target: "vault",
+  create: { btn: "create-btn", pw: "create-pw", pw2: "create-pw2", recovery: "create-recovery", err: "create-err", command: "create_vault" },
+  unlock: { btn: "unlock-btn", pw: "unlock-pw", err: "unlock-err", command: "unlock_vault" },
+  createArgs: () => ({ level: selectedLevel }),
+  setOpen: () => { vaultOpen = true; },
+  enter: enterVault,
+};
+
+async function enterVault() {
+  await renderVault();
+  show("vault");
+}
+
+async function createStore(store) {
+  const ids = store.create;
+  const btn = $(ids.btn);
   if (btn.disabled) return;
-  const err = $("create-err");
+  const err = $(ids.err);
   err.textContent = "";
-  const pw = $("create-pw").value;
+  const pw = $(ids.pw).value;
   if (pw.length < 8) {
     err.textContent = t("val.min8");
     return;
   }
-  if ($("create-pw2").value !== pw) {
+  if ($(ids.pw2).value !== pw) {
     err.textContent = t("val.mismatch");
     return;
   }
-  const withRecovery = $("create-recovery").checked;
+  const withRecovery = $(ids.recovery).checked;
   try {
     await withButton(btn, t("load.creating"), async () => {
-      const code = await invoke("create_vault", { masterPassword: pw, level: selectedLevel, withRecovery });
-      vaultOpen = true;
-      $("create-pw").value = "";
-      $("create-pw2").value = "";
-      $("create-recovery").checked = false;
-      const enter = async () => {
-        await renderVault();
-        show("vault");
-      };
+      const code = await invoke(ids.command, { masterPassword: pw, ...store.createArgs(), withRecovery });
+      store.setOpen();
+      $(ids.pw).value = "";
+      $(ids.pw2).value = "";
+      $(ids.recovery).checked = false;
+      // With a code the store is entered only once the user has noted it.
       if (code !== null && code !== undefined) {
-        markRecoveryRotated("vault");
-        showRecoveryCode(code, enter);
+        markRecoveryRotated(store.target);
+        showRecoveryCode(code, store.enter);
         return;
       }
-      await enter();
+      await store.enter();
     });
   } catch (e) {
     err.textContent = errText(e);
   }
 }
 
-async function unlockVault() {
-  const btn = $("unlock-btn");
+// Only a password unlock checks the recovery key's renewal.
+async function unlockStore(store) {
+  const ids = store.unlock;
+  const btn = $(ids.btn);
   if (btn.disabled) return;
-  const field = $("unlock-pw");
-  const err = $("unlock-err");
+  const field = $(ids.pw);
+  const err = $(ids.err);
   err.textContent = "";
   try {
     await withButton(btn, t("load.unlocking"), async () => {
-      await invoke("unlock_vault", { masterPassword: field.value });
-      vaultOpen = true;
+      await invoke(ids.command, { masterPassword: field.value });
+      store.setOpen();
       field.value = "";
-      await renderVault();
-      show("vault");
+      await store.enter();
     });
   } catch (e) {
     field.value = "";
     err.textContent = errText(e);
+    return;
   }
+  checkRecoveryRotation(store.target).catch(drop);
+}
+
+async function createVault() {
+  await createStore(VAULT_SCREENS);
+}
+
+async function unlockVault() {
+  await unlockStore(VAULT_SCREENS);
 }
 
 async function lockVault() {
@@ -414,13 +444,6 @@ async function lockVault() {
 
 function formatRecovery(code) {
   return code;
-}
-
-// The renewal reminder of a recovery key counts from this stamp.
-function markRecoveryRotated(target) {
-  const totp = target === "totp";
-  localStorage.setItem(totp ? "totpRecoveryRotatedAt" : "recoveryRotatedAt", String(Date.now()));
-  localStorage.removeItem(totp ? "totpRecoveryRotateSnooze" : "recoveryRotateSnooze");
 }
 
 function showRecoveryCode(code, onDone) {
@@ -452,7 +475,7 @@ function showRecoveryCode(code, onDone) {
 
 // ---- Settings dialog ----
 
-async function isOpen(cmd) {
+async function answersTrue(cmd) {
   try {
     return (await invoke(cmd)) === true;
   } catch {
@@ -467,8 +490,8 @@ async function openSettings() {
   await applyAutostartToggle();
   applyDiscreetToggle();
   await applyUpdatesToggle();
-  const pwOpen = await isOpen("is_unlocked");
-  const otpOpen = await isOpen("totp_is_unlocked");
+  const pwOpen = await answersTrue("is_unlocked");
+  const otpOpen = await answersTrue("totp_is_unlocked");
   $("pw-settings-body").hidden = !pwOpen;
   $("pw-settings-locked").hidden = pwOpen;
   $("totp-settings-body").hidden = !otpOpen;
@@ -500,21 +523,670 @@ function closeSettings() {
 
 // ---- Settings: general ----
 
-// PLACEHOLDER (general settings work replaces these)
-async function applyAutostartToggle() {}
-function applyDiscreetToggle() {}
-async function applyUpdatesToggle() {}
+const START_UPDATE_CHECK_MS = 2500;
+
+function setSwitch(el, on) {
+  el.classList.toggle("is-on", on);
+  el.setAttribute("aria-checked", on ? "true" : "false");
+}
+
+async function applyAutostartToggle() {
+  // An unreadable state shows on, so that a click asks the backend to turn it off.
+  let on = true;
+  try {
+    on = (await invoke("get_autostart")) === true;
+  } catch {
+    on = true;
+  }
+  setSwitch($("autostart-switch"), on);
+}
+
+async function toggleAutostart() {
+  const wanted = $("autostart-switch").getAttribute("aria-checked") !== "true";
+  await invoke("set_autostart", { enabled: wanted }).catch(drop);
+  // The switch shows what the backend reports, also after a failed change.
+  await applyAutostartToggle();
+}
+
+function changeIdle(e) {
+  localStorage.setItem("idleSeconds", e.target.value);
+  startIdleTimer();
+}
+
+function applyDiscreetToggle() {
+  const on = discreetEnabled();
+  setSwitch($("discreet-switch"), on);
+  $("discreet-config").hidden = true;
+  $("discreet-code").value = "";
+  $("discreet-note").textContent = on ? t("discreet.active") : "";
+}
+
+function toggleDiscreet() {
+  if (discreetEnabled()) {
+    localStorage.removeItem("discreet.on");
+    localStorage.removeItem("discreet.hash");
+    invoke("set_discreet", { on: false }).catch(drop);
+    applyDiscreetToggle();
+    return;
+  }
+  // The switch stays off until a code is saved.
+  $("discreet-config").hidden = false;
+  $("discreet-note").textContent = "";
+  $("discreet-code").value = "";
+  $("discreet-code").focus();
+}
+
+async function saveDiscreetCode() {
+  const code = $("discreet-code").value.trim();
+  if (code.length < 3) {
+    $("discreet-note").textContent = t("discreet.tooShort");
+    return;
+  }
+  // Only the hash is kept; the notepad hashes each trimmed line the same way.
+  const hash = await sha256Hex(code);
+  localStorage.setItem("discreet.hash", hash);
+  localStorage.setItem("discreet.on", "1");
+  await invoke("set_discreet", { on: true }).catch(drop);
+  applyDiscreetToggle();
+}
+
+function cancelDiscreetCode() {
+  applyDiscreetToggle();
+}
+
+function updatesEnabled() {
+  return localStorage.getItem("updates.on") !== "0";
+}
+
+async function showVersionLine() {
+  const line = $("update-current");
+  try {
+    line.textContent = t("update.current", { v: await invoke("app_version") });
+  } catch {
+    line.textContent = "";
+  }
+}
+
+async function applyUpdatesToggle() {
+  setSwitch($("updates-switch"), updatesEnabled());
+  $("update-status").textContent = "";
+  await showVersionLine();
+}
+
+// The switch governs only the check at start-up; the manual check always runs.
+function toggleUpdates() {
+  localStorage.setItem("updates.on", updatesEnabled() ? "0" : "1");
+  applyUpdatesToggle().catch(drop);
+}
+
+async function checkForUpdates(manual) {
+  const status = $("update-status");
+  if (manual) status.textContent = t("update.checking");
+  let info;
+  try {
+    info = await invoke("check_update");
+  } catch (e) {
+    if (manual) status.textContent = errText(e);
+    return;
+  }
+  if (info !== null && typeof info === "object") {
+    if (manual) status.textContent = "";
+    openUpdateModal(info);
+  } else if (manual) {
+    status.textContent = t("update.upToDate");
+  }
+}
+
+function openUpdateModal(info) {
+  // Nothing of the password manager may show through the notepad.
+  if (inDecoy) return;
+  $("update-desc").textContent = t("update.available", { v: info.version });
+  const notes = typeof info.notes === "string" ? info.notes.trim() : "";
+  const box = $("update-notes");
+  box.textContent = notes;
+  box.hidden = notes === "";
+  $("update-progress").textContent = "";
+  $("update-now").disabled = false;
+  $("update-modal").hidden = false;
+}
+
+function closeUpdateModal() {
+  $("update-modal").hidden = true;
+}
+
+async function runUpdateInstall() {
+  const btn = $("update-now");
+  btn.disabled = true;
+  $("update-progress").textContent = t("update.installing");
+  try {
+    // On success the program ends and the installer takes over.
+    await invoke("install_update");
+  } catch (e) {
+    btn.disabled = false;
+    $("update-progress").textContent = errText(e);
+  }
+}
+
+// The lines drawn here, not through data-i18n, follow a change of language.
+function retranslateGeneral() {
+  const note = $("discreet-note");
+  if (note.textContent !== "") note.textContent = t($("discreet-config").hidden ? "discreet.active" : "discreet.tooShort");
+  showVersionLine().catch(drop);
+}
+
+function wireGeneralSettings() {
+  // Wired after the language select's own handler, so the new language is in force.
+  $("lang-select").addEventListener("change", retranslateGeneral);
+  $("autostart-switch").addEventListener("click", () => toggleAutostart().catch(drop));
+  $("idle-select").addEventListener("change", changeIdle);
+  $("discreet-switch").addEventListener("click", toggleDiscreet);
+  $("discreet-save").addEventListener("click", () => saveDiscreetCode().catch(drop));
+  onEnter($("discreet-code"), () => saveDiscreetCode().catch(drop));
+  $("discreet-cancel").addEventListener("click", cancelDiscreetCode);
+  $("updates-switch").addEventListener("click", toggleUpdates);
+  $("update-check-btn").addEventListener("click", () => checkForUpdates(true).catch(drop));
+  for (const id of ["update-later", "update-close-x", "update-backdrop"]) $(id).addEventListener("click", closeUpdateModal);
+  $("update-now").addEventListener("click", () => runUpdateInstall().catch(drop));
+}
 
 // ---- Settings: credentials and recovery keys ----
 
-// PLACEHOLDER (credentials work replaces these)
-function updateSettingsLevel() {}
-async function updateRecoverySetting() {}
+let pendingLevel = "normal";
+let passwordTarget = "vault";
+let rotateTarget = "vault";
+let recoverTarget = "vault";
+
+// Both stores share one recovery implementation; only these texts differ.
+const RECOVERY_TARGETS = {
+  vault: {
+    stateEl: "#recovery-state",
+    menuBtnEl: "#recovery-menu-btn",
+    menuEl: "#recovery-menu",
+    rowEl: "#recovery-rotate-row",
+    selEl: "#recovery-rotate",
+    hasCmd: "has_recovery",
+    setupCmd: "setup_recovery",
+    removeCmd: "remove_recovery",
+    unlockRecCmd: "unlock_vault_recovery",
+    resetPwCmd: "reset_master_password",
+    kMonths: "recoveryRotateMonths",
+    kAt: "recoveryRotatedAt",
+    kSnooze: "recoveryRotateSnooze",
+  },
+  totp: {
+    stateEl: "#totp-recovery-state",
+    menuBtnEl: "#totp-recovery-menu-btn",
+    menuEl: "#totp-recovery-menu",
+    rowEl: "#totp-recovery-rotate-row",
+    selEl: "#totp-recovery-rotate",
+    hasCmd: "has_totp_recovery",
+    setupCmd: "setup_totp_recovery",
+    removeCmd: "remove_totp_recovery",
+    unlockRecCmd: "unlock_totp_recovery",
+    resetPwCmd: "reset_totp_master_password",
+    kMonths: "totpRecoveryRotateMonths",
+    kAt: "totpRecoveryRotatedAt",
+    kSnooze: "totpRecoveryRotateSnooze",
+  },
+};
+
+const ROTATE_MONTH_MS = 30 * 24 * 60 * 60 * 1000;
+const ROTATE_SNOOZE_MS = 7 * 24 * 60 * 60 * 1000;
+
+const recoveryTarget = (target) => RECOVERY_TARGETS[target === "totp" ? "totp" : "vault"];
+const recoveryEl = (target, field) => document.querySelector(recoveryTarget(target)[field]);
+const submitButtonOf = (form) => form.querySelector('button[type="submit"]');
+
+// A missing key parses as "0"; anything unreadable counts as 0 too.
+function readStoredInt(key) {
+  const n = parseInt(localStorage.getItem(key) ?? "0", 10);
+  return Number.isNaN(n) ? 0 : n;
+}
+
+// A dynamic title keeps its key in data-i18n, so a language change redraws it.
+function setTextKey(el, key) {
+  el.dataset.i18n = key;
+  el.textContent = t(key);
+}
+
+function openLevelModal() {
+  selectPendingLevel(root.dataset.level || "normal");
+  $("level-modal-pw").value = "";
+  $("level-modal-err").textContent = "";
+  $("level-modal").hidden = false;
+  $("level-modal-pw").focus();
+}
+
+function selectPendingLevel(level) {
+  pendingLevel = normLevel(level);
+  for (const btn of $("level-modal-picker").querySelectorAll(".level")) {
+    btn.classList.toggle("is-active", btn.dataset.level === pendingLevel);
+  }
+  $("level-modal-desc").textContent = levelDesc(pendingLevel);
+}
+
+async function submitLevelChange(e) {
+  e.preventDefault();
+  const btn = submitButtonOf($("level-form"));
+  if (btn.disabled) return;
+  const field = $("level-modal-pw");
+  const err = $("level-modal-err");
+  err.textContent = "";
+  // Not trimmed: a password of spaces is the backend's to judge.
+  const masterPassword = field.value;
+  if (masterPassword === "") {
+    err.textContent = t("val.masterRequired");
+    return;
+  }
+  const level = pendingLevel;
+  try {
+    await withButton(btn, t("load.reencrypting"), () => invoke("change_level", { masterPassword, level }));
+  } catch (ex) {
+    field.value = "";
+    err.textContent = errText(ex);
+    return;
+  }
+  field.value = "";
+  closeLevelModal();
+  await refreshLevel();
+  updateSettingsLevel();
+}
+
+function closeLevelModal() {
+  $("level-modal").hidden = true;
+  $("level-modal-pw").value = "";
+}
+
+function updateSettingsLevel() {
+  const key = normLevel(root.dataset.level);
+  $("settings-level-name").textContent = levelName(key);
+  renderGauge($("settings-gauge"), key);
+}
+
+function openPasswordModal(target) {
+  passwordTarget = target === "totp" ? "totp" : "vault";
+  setTextKey($("password-modal-title"), passwordTarget === "totp" ? "password.titleTotp" : "password.title");
+  for (const id of ["cur-pw", "new-pw", "new-pw2"]) $(id).value = "";
+  $("password-err").textContent = "";
+  $("password-modal").hidden = false;
+  $("cur-pw").focus();
+}
+
+async function submitPasswordChange(e) {
+  e.preventDefault();
+  const btn = submitButtonOf($("password-form"));
+  if (btn.disabled) return;
+  const err = $("password-err");
+  err.textContent = "";
+  const current = $("cur-pw").value;
+  const next = $("new-pw").value;
+  if (next.length < 8) {
+    err.textContent = t("val.min8");
+    return;
+  }
+  if ($("new-pw2").value !== next) {
+    err.textContent = t("val.mismatch");
+    return;
+  }
+  const cmd = passwordTarget === "totp" ? "change_totp_master_password" : "change_master_password";
+  try {
+    await withButton(btn, t("load.reencrypting"), () => invoke(cmd, { current, new: next }));
+  } catch (ex) {
+    $("cur-pw").value = "";
+    err.textContent = errText(ex);
+    return;
+  }
+  closePasswordModal();
+}
+
+function closePasswordModal() {
+  $("password-modal").hidden = true;
+  for (const id of ["cur-pw", "new-pw", "new-pw2"]) $(id).value = "";
+}
+
+function recoveryRotateMonths(target) {
+  return readStoredInt(recoveryTarget(target).kMonths);
+}
+
+// The renewal reminder of a recovery key counts from this stamp.
+function markRecoveryRotated(target) {
+  const r = recoveryTarget(target);
+  localStorage.setItem(r.kAt, String(Date.now()));
+  localStorage.removeItem(r.kSnooze);
+}
+
+async function hasRecovery(target) {
+  try {
+    return (await invoke(recoveryTarget(target).hasCmd)) === true;
+  } catch {
+    return false;
+  }
+}
+
+async function updateRecoverySetting(target) {
+  const on = await hasRecovery(target);
+  const state = recoveryEl(target, "stateEl");
+  state.textContent = t(on ? "recovery.on" : "recovery.off");
+  state.classList.toggle("is-off", !on);
+  recoveryEl(target, "rowEl").hidden = !on;
+  recoveryEl(target, "selEl").value = String(recoveryRotateMonths(target));
+}
+
+function recoveryMenuItem(label, onClick, danger) {
+  const b = el("button", danger ? "menu__item danger" : "menu__item", label);
+  b.type = "button";
+  b.addEventListener("click", () => {
+    closeAllMenus();
+    Promise.resolve(onClick()).catch(drop);
+  });
+  return b;
+}
+
+async function toggleRecoveryMenu(target, btn) {
+  const menu = recoveryEl(target, "menuEl");
+  const wasHidden = menu.hidden;
+  closeAllMenus();
+  if (!wasHidden) return;
+  const on = await hasRecovery(target);
+  const setup = () => runRecoverySetup(target);
+  menu.replaceChildren(...(on
+    ? [recoveryMenuItem(t("recovery.reset"), setup), recoveryMenuItem(t("recovery.disable"), () => disableRecovery(target), true)]
+    : [recoveryMenuItem(t("recovery.setup"), setup)]));
+  menu.hidden = false;
+  positionMenu(menu, btn);
+}
+
+// The row changes only once the user confirmed the code is written down.
+async function runRecoverySetup(target) {
+  const err = $("settings-err");
+  err.textContent = "";
+  let code;
+  try {
+    code = await invoke(recoveryTarget(target).setupCmd);
+  } catch (e) {
+    err.textContent = errText(e);
+    return;
+  }
+  markRecoveryRotated(target);
+  showRecoveryCode(code, () => updateRecoverySetting(target));
+}
+
+// The period stays, so it applies again to the next key.
+async function disableRecovery(target) {
+  const r = recoveryTarget(target);
+  const err = $("settings-err");
+  err.textContent = "";
+  try {
+    await invoke(r.removeCmd);
+    localStorage.removeItem(r.kAt);
+    localStorage.removeItem(r.kSnooze);
+  } catch (e) {
+    err.textContent = errText(e);
+  }
+  await updateRecoverySetting(target);
+}
+
+// An existing stamp is never moved here.
+function changeRecoveryRotate(target, value) {
+  const r = recoveryTarget(target);
+  const parsed = parseInt(value, 10);
+  const months = Number.isNaN(parsed) ? 0 : parsed;
+  localStorage.setItem(r.kMonths, String(months));
+  if (months > 0 && !localStorage.getItem(r.kAt)) localStorage.setItem(r.kAt, String(Date.now()));
+  localStorage.removeItem(r.kSnooze);
+}
+
+async function checkRecoveryRotation(target) {
+  const r = recoveryTarget(target);
+  if (!(await hasRecovery(target))) return;
+  const months = recoveryRotateMonths(target);
+  if (months <= 0) return;
+  const now = Date.now();
+  const rotatedAt = parseInt(localStorage.getItem(r.kAt) ?? "0", 10);
+  // A key without a stamp starts its period now instead of reminding.
+  if (rotatedAt === 0 || Number.isNaN(rotatedAt)) {
+    localStorage.setItem(r.kAt, String(now));
+    return;
+  }
+  // A snooze that is not a number never silences.
+  if (now < parseInt(localStorage.getItem(r.kSnooze) ?? "0", 10)) return;
+  if (now - rotatedAt >= months * ROTATE_MONTH_MS) {
+    rotateTarget = target === "totp" ? "totp" : "vault";
+    $("rotate-modal").hidden = false;
+  }
+}
+
+// A failure stores nothing, so the reminder comes back at the next unlock.
+async function rotateNow() {
+  const btn = $("rotate-now");
+  if (btn.disabled) return;
+  const target = rotateTarget;
+  let code;
+  try {
+    code = await withButton(btn, t("load.generating"), () => invoke(recoveryTarget(target).setupCmd));
+  } catch {
+    $("rotate-modal").hidden = true;
+    return;
+  }
+  markRecoveryRotated(target);
+  $("rotate-modal").hidden = true;
+  showRecoveryCode(code);
+}
+
+function rotateLater() {
+  localStorage.setItem(recoveryTarget(rotateTarget).kSnooze, String(Date.now() + ROTATE_SNOOZE_MS));
+  $("rotate-modal").hidden = true;
+}
+
+function openRecoverModal(target) {
+  recoverTarget = target === "totp" ? "totp" : "vault";
+  setTextKey($("recover-modal-title"), recoverTarget === "totp" ? "recover.titleTotp" : "recover.title");
+  $("recover-err").textContent = "";
+  for (const id of ["recover-code", "recover-new", "recover-new2"]) $(id).value = "";
+  $("recover-modal").hidden = false;
+  $("recover-code").focus();
+}
+
+// Works on the values taken at submission, even if the dialog is closed or
+// reopened meanwhile. The renewal stamp stays: the store keeps its key.
+async function submitRecover(e) {
+  e.preventDefault();
+  const btn = submitButtonOf($("recover-form"));
+  if (btn.disabled) return;
+  const err = $("recover-err");
+  err.textContent = "";
+  const recovery = $("recover-code").value;
+  const next = $("recover-new").value;
+  if (recovery.trim() === "") {
+    err.textContent = t("e.noRecovery");
+    return;
+  }
+  if (next.length < 8) {
+    err.textContent = t("val.min8");
+    return;
+  }
+  if ($("recover-new2").value !== next) {
+    err.textContent = t("val.mismatch");
+    return;
+  }
+  const target = recoverTarget;
+  const r = recoveryTarget(target);
+  try {
+    await withButton(btn, t("load.recovering"), async () => {
+      // Sent as typed: the backend ignores dashes, spaces and case.
+      await invoke(r.unlockRecCmd, { recovery });
+      if (target === "totp") totpOpen = true;
+      else vaultOpen = true;
+      await invoke(r.resetPwCmd, { new: next });
+      closeRecoverModal();
+      if (target === "totp") await switchSpace("totp");
+      else await enterVault();
+    });
+  } catch (ex) {
+    err.textContent = errText(ex);
+  }
+}
+
+function closeRecoverModal() {
+  $("recover-modal").hidden = true;
+  for (const id of ["recover-code", "recover-new", "recover-new2"]) $(id).value = "";
+}
+
+function wireCredentials() {
+  $("change-level-btn").addEventListener("click", openLevelModal);
+  $("level-modal-picker").addEventListener("click", (e) => {
+    const btn = e.target.closest(".level");
+    if (btn) selectPendingLevel(btn.dataset.level);
+  });
+  $("level-form").addEventListener("submit", (e) => submitLevelChange(e).catch(drop));
+  for (const id of ["level-cancel", "level-close-x", "level-backdrop"]) $(id).addEventListener("click", closeLevelModal);
+  $("change-password-btn").addEventListener("click", () => openPasswordModal("vault"));
+  $("change-totp-password-btn").addEventListener("click", () => openPasswordModal("totp"));
+  $("password-form").addEventListener("submit", (e) => submitPasswordChange(e).catch(drop));
+  for (const id of ["password-cancel", "password-close-x", "password-backdrop"]) $(id).addEventListener("click", closePasswordModal);
+  for (const target of Object.keys(RECOVERY_TARGETS)) {
+    const btn = recoveryEl(target, "menuBtnEl");
+    btn.addEventListener("click", () => toggleRecoveryMenu(target, btn).catch(drop));
+    const sel = recoveryEl(target, "selEl");
+    sel.addEventListener("change", () => changeRecoveryRotate(target, sel.value));
+  }
+  $("rotate-now").addEventListener("click", () => rotateNow().catch(drop));
+  $("rotate-later").addEventListener("click", rotateLater);
+  $("rotate-backdrop").addEventListener("click", rotateLater);
+  $("recover-form").addEventListener("submit", (e) => submitRecover(e).catch(drop));
+  for (const id of ["recover-cancel", "recover-close-x", "recover-backdrop"]) $(id).addEventListener("click", closeRecoverModal);
+}
 
 // ---- Settings: vault maintenance and emergency sheet ----
 
-// PLACEHOLDER (maintenance work replaces this)
-async function refreshMaintenance() {}
+// Run by openSettings while the vault is open.
+async function refreshMaintenance() {
+  $("pw-rotate").value = String(pwRotateMonths());
+  backupStatus("", false);
+  armRestore(false);
+  const path = $("settings-vault-path");
+  try {
+    path.textContent = await invoke("vault_location");
+  } catch (e) {
+    path.textContent = errText(e);
+  }
+}
+
+// The detail pane and the health audit read the period when they next draw.
+function changePwRotate(e) {
+  const n = Number.parseInt(e.target.value, 10);
+  localStorage.setItem("pwRotateMonths", String(Number.isNaN(n) ? 0 : n));
+}
+
+async function changeVaultLocation() {
+  const err = $("settings-err");
+  err.textContent = "";
+  try {
+    $("settings-vault-path").textContent = await invoke("change_vault_location");
+  } catch (e) {
+    err.textContent = errText(e);
+  }
+}
+
+function backupStatus(msg, isError) {
+  const line = $("backup-status");
+  line.textContent = msg;
+  line.classList.toggle("is-error", isError === true);
+  line.classList.toggle("is-ok", isError !== true && msg !== "");
+}
+
+// The text key follows the state, so a change of language keeps it right.
+function armRestore(armed) {
+  const btn = $("restore-btn");
+  btn.dataset.confirm = armed ? "1" : "";
+  btn.classList.toggle("btn--danger", armed);
+  btn.dataset.i18n = armed ? "btn.confirm" : "backup.restore";
+  btn.textContent = t(btn.dataset.i18n);
+}
+
+async function exportVault() {
+  backupStatus("", false);
+  try {
+    const written = await withButton($("export-btn"), t("backup.exporting"), () => invoke("export_vault"));
+    if (written === true) backupStatus(t("backup.exported"), false);
+  } catch (e) {
+    backupStatus(errText(e), true);
+  }
+}
+
+// Replacing the vault file needs a second click on the same button.
+async function restoreVault() {
+  backupStatus("", false);
+  if ($("restore-btn").dataset.confirm !== "1") {
+    armRestore(true);
+    backupStatus(t("backup.confirmRestore"), true);
+    return;
+  }
+  armRestore(false);
+  let restored;
+  try {
+    restored = await invoke("restore_vault");
+  } catch (e) {
+    backupStatus(errText(e), true);
+    return;
+  }
+  if (restored !== true) return;
+  // The backend locked the vault: forget what the page held of the old one.
+  forgetWorkspace();
+  closeSettings();
+  await switchSpace("passwords");
+}
+
+async function importCsv() {
+  backupStatus("", false);
+  let count = 0;
+  try {
+    await withButton($("import-csv-btn"), t("backup.importing"), async () => {
+      count = await invoke("import_csv");
+      if (count > 0) await renderVault();
+    });
+  } catch (e) {
+    backupStatus(errText(e), true);
+    return;
+  }
+  if (count > 0) backupStatus(t("backup.imported", { n: count }), false);
+}
+
+async function openEmergencyModal() {
+  let where = "";
+  try {
+    where = await invoke("vault_location");
+  } catch {
+    where = "";
+  }
+  $("emergency-location").textContent = where;
+  const line = $("emergency-recovery");
+  line.dataset.i18n = (await answersTrue("vault_has_recovery")) ? "emergency.recoveryOn" : "emergency.recoveryOff";
+  line.textContent = t(line.dataset.i18n);
+  $("emergency-modal").hidden = false;
+}
+
+function closeEmergencyModal() {
+  $("emergency-modal").hidden = true;
+}
+
+// The print rules of the stylesheet leave the sheet alone on the page.
+function printEmergency() {
+  window.print();
+}
+
+function wireMaintenance() {
+  $("pw-rotate").addEventListener("change", changePwRotate);
+  $("change-location-btn").addEventListener("click", () => changeVaultLocation().catch(drop));
+  $("export-btn").addEventListener("click", () => exportVault().catch(drop));
+  $("restore-btn").addEventListener("click", () => restoreVault().catch(drop));
+  $("import-csv-btn").addEventListener("click", () => importCsv().catch(drop));
+  $("emergency-btn").addEventListener("click", () => openEmergencyModal().catch(drop));
+  $("emergency-close-x").addEventListener("click", closeEmergencyModal);
+  $("emergency-cancel").addEventListener("click", closeEmergencyModal);
+  $("emergency-backdrop").addEventListener("click", closeEmergencyModal);
+  $("emergency-print").addEventListener("click", printEmergency);
+}
 
 // ---- Authenticator space ----
 
@@ -528,66 +1200,27 @@ const RING_DANGER_S = 5;
 const TOTP_RING = '<svg class="totp__ring" viewBox="0 0 24 24" aria-hidden="true"><circle class="totp__ring-bg" cx="12" cy="12" r="9"/><circle class="totp__ring-fg" cx="12" cy="12" r="9"/></svg>';
 const ICON_TRASH = '<svg viewBox="0 0 24 24" aria-hidden="true"><path d="M4 7h16"/><path d="M6 7l1 12a2 2 0 0 0 2 2h6a2 2 0 0 0 2-2l1-12"/><path d="M10 11v6M14 11v6"/><path d="M9 7V4h6v3"/></svg>';
 
+const TOTP_SCREENS = {
+  target: "totp",
+  create: { btn: "totp-create-btn", pw: "totp-create-pw", pw2: "totp-create-pw2", recovery: "totp-create-recovery", err: "totp-create-err", command: "create_totp" },
+  unlock: { btn: "totp-unlock-btn", pw: "totp-unlock-pw", err: "totp-unlock-err", command: "unlock_totp" },
+  createArgs: () => ({}),
+  setOpen: () => { totpOpen = true; },
+  enter: enterTotp,
+};
+
+async function enterTotp() {
+  await renderTotp();
+  show("totp");
+  startTotpTimer();
+}
+
 async function createTotpVault() {
-  const btn = $("totp-create-btn");
-  if (btn.disabled) return;
-  const err = $("totp-create-err");
-  err.textContent = "";
-  const pw = $("totp-create-pw").value;
-  if (pw.length < 8) {
-    err.textContent = t("val.min8");
-    return;
-  }
-  if ($("totp-create-pw2").value !== pw) {
-    err.textContent = t("val.mismatch");
-    return;
-  }
-  const withRecovery = $("totp-create-recovery").checked;
-  try {
-    await withButton(btn, t("load.creating"), async () => {
-      const code = await invoke("create_totp", { masterPassword: pw, withRecovery });
-      totpOpen = true;
-      $("totp-create-pw").value = "";
-      $("totp-create-pw2").value = "";
-      $("totp-create-recovery").checked = false;
-      const enter = async () => {
-        await renderTotp();
-        show("totp");
-        startTotpTimer();
-      };
-      if (code !== null && code !== undefined) {
-        markRecoveryRotated("totp");
-        showRecoveryCode(code, enter);
-        return;
-      }
-      await enter();
-    });
-  } catch (e) {
-    err.textContent = errText(e);
-  }
+  await createStore(TOTP_SCREENS);
 }
 
 async function unlockTotpVault() {
-  const btn = $("totp-unlock-btn");
-  if (btn.disabled) return;
-  const field = $("totp-unlock-pw");
-  const err = $("totp-unlock-err");
-  err.textContent = "";
-  try {
-    await withButton(btn, t("load.unlocking"), async () => {
-      await invoke("unlock_totp", { masterPassword: field.value });
-      totpOpen = true;
-      field.value = "";
-      await renderTotp();
-      show("totp");
-      startTotpTimer();
-    });
-  } catch (e) {
-    field.value = "";
-    err.textContent = errText(e);
-    return;
-  }
-  if (typeof checkRecoveryRotation === "function") Promise.resolve(checkRecoveryRotation("totp")).catch(drop);
+  await unlockStore(TOTP_SCREENS);
 }
 
 // Never the notepad: this button locks only the authenticator store.
@@ -847,9 +1480,7 @@ function wireTotp() {
   onEnter($("totp-create-pw"), createTotpVault);
   onEnter($("totp-create-pw2"), createTotpVault);
   onEnter($("totp-unlock-pw"), unlockTotpVault);
-  $("totp-forgot-link").addEventListener("click", () => {
-    if (typeof openRecoverModal === "function") openRecoverModal("totp");
-  });
+  $("totp-forgot-link").addEventListener("click", () => openRecoverModal("totp"));
   $("totp-lock-btn").addEventListener("click", () => lockTotp().catch(drop));
   $("totp-add-btn").addEventListener("click", openTotpModal);
   for (const id of ["totp-cancel", "totp-backdrop", "totp-close-x"]) $(id).addEventListener("click", closeTotpModal);
@@ -985,26 +1616,38 @@ function matches(entry, query) {
   return String(entry.name).toLowerCase().includes(q) || String(entry.username).toLowerCase().includes(q);
 }
 
-function buildEntryRow(entry, grouped, draggable) {
+// Rows are clones of one row built once: at thousands of entries, cloning
+// costs about half of building each row's nodes (and their script wrappers).
+let entryRowModel = null;
+
+function entryRowTemplate() {
+  if (entryRowModel) return entryRowModel;
   const li = el("li", "entry");
-  if (entry.id === selectedEntryId) li.classList.add("is-selected");
-  if (grouped) li.classList.add("entry--grouped");
   li.dataset.action = "select";
-  li.dataset.id = entry.id;
-  li.draggable = draggable;
-  if (entry.favorite) li.append(icon("star", "entry__star"));
-  li.append(el("span", "entry__name", entry.name));
+  li.append(el("span", "entry__name"));
   const actions = el("div", "entry__actions");
   const btn = el("button", "entry__menu-btn");
   btn.type = "button";
   btn.dataset.action = "entry-menu";
-  btn.dataset.id = entry.id;
   btn.setAttribute("aria-label", "Actions");
   btn.append(icon("dots"));
   const menu = el("div", "menu");
   menu.hidden = true;
   actions.append(btn, menu);
   li.append(actions);
+  entryRowModel = li;
+  return li;
+}
+
+function buildEntryRow(entry, grouped, draggable) {
+  const li = entryRowTemplate().cloneNode(true);
+  if (entry.id === selectedEntryId) li.classList.add("is-selected");
+  if (grouped) li.classList.add("entry--grouped");
+  li.dataset.id = entry.id;
+  li.draggable = draggable;
+  li.firstChild.textContent = entry.name;
+  li.lastChild.firstChild.dataset.id = entry.id;
+  if (entry.favorite) li.prepend(icon("star", "entry__star"));
   return li;
 }
 
@@ -1104,6 +1747,7 @@ function groupMenuItem(label, action, group, danger) {
 
 function closeAllMenus() {
   for (const m of document.querySelectorAll(".menu")) m.hidden = true;
+  for (const row of document.querySelectorAll(".entry.has-menu")) row.classList.remove("has-menu");
 }
 
 function positionMenu(menu, btn) {
@@ -1125,6 +1769,7 @@ function openMenu(btn, items) {
   closeAllMenus();
   if (!wasHidden) return;
   menu.replaceChildren(...items);
+  btn.closest(".entry")?.classList.add("has-menu");
   menu.hidden = false;
   positionMenu(menu, btn);
 }
@@ -2160,8 +2805,14 @@ function wireEditor() {
 
 function onKeydown(e) {
   if (e.key === "Escape") {
-    // The recovery-code dialog is left out on purpose: only its done button closes it.
+    // The recovery-code dialog and the renewal reminder are left out on purpose:
+    // only their own buttons close them.
     closeTotpModal();
+    closeLevelModal();
+    closePasswordModal();
+    closeRecoverModal();
+    closeEmergencyModal();
+    closeUpdateModal();
     closeSettings();
     closeAllMenus();
     closeGroupModal();
@@ -2207,7 +2858,10 @@ function wireControls() {
   onEnter($("create-pw"), createVault);
   onEnter($("create-pw2"), createVault);
   onEnter($("unlock-pw"), unlockVault);
+  $("forgot-link").addEventListener("click", () => openRecoverModal("vault"));
   wireTotp();
+  wireCredentials();
+  wireMaintenance();
   $("decoy-text").addEventListener("input", () => onDecoyInput().catch(drop));
   // The lock rule runs before onActivity, so Ctrl+L is not re-armed by its own key.
   document.addEventListener("keydown", onKeydown);
@@ -2223,10 +2877,12 @@ document.addEventListener("DOMContentLoaded", () => {
   const langSelect = $("lang-select");
   langSelect.addEventListener("change", () => setLang(langSelect.value));
   langSelect.value = lang;
+  wireGeneralSettings();
   applyI18n();
   updateTrayLabels();
   applyTheme(currentTheme());
   enhanceSelects();
   selectLevel("normal");
   (discreetEnabled() ? enterDecoy() : route()).catch(drop);
+  if (updatesEnabled()) setTimeout(() => checkForUpdates(false).catch(drop), START_UPDATE_CHECK_MS);
 });

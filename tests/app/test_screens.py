@@ -33,6 +33,19 @@ def screens(wd):
     return wd.run("return [...document.querySelectorAll('.screen')].filter((s) => !s.hidden).map((s) => s.id)")
 
 
+def start_with_new_vault(wd, password):
+    """Starts the program, creates a vault on its create screen and waits for
+    the workspace; answers the window."""
+    wd.start()
+    win = XWindow.find()
+    wait_for(lambda: screens(wd) == ["screen-create"], 15, "the create screen")
+    type_into(wd, "#create-pw", password)
+    type_into(wd, "#create-pw2", password)
+    click(wd, "#create-btn")
+    wait_for(lambda: screens(wd) == ["screen-vault"], 30, "the workspace")
+    return win
+
+
 def screenshot(win, name):
     """The window's pixels as the X server shows them."""
     ARTIFACTS.mkdir(parents=True, exist_ok=True)

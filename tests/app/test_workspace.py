@@ -3,8 +3,7 @@ editor, found by the search, its password copied to the X clipboard, with a
 screenshot of each stage kept under tests/artifacts/."""
 from conftest import wait_for
 from test_clipboard import xclip
-from test_screens import click, screens, screenshot, shown, type_into
-from conftest import XWindow
+from test_screens import click, screenshot, shown, start_with_new_vault, type_into
 
 PW = "correct horse battery"
 SECRET = "Zq7!wide-Open s3same"
@@ -15,13 +14,7 @@ def listed(wd):
 
 
 def test_add_search_and_copy_an_entry(webdriver, home):
-    webdriver.start()
-    win = XWindow.find()
-    wait_for(lambda: screens(webdriver) == ["screen-create"], 15, "the create screen")
-    type_into(webdriver, "#create-pw", PW)
-    type_into(webdriver, "#create-pw2", PW)
-    click(webdriver, "#create-btn")
-    wait_for(lambda: screens(webdriver) == ["screen-vault"], 30, "the workspace")
+    win = start_with_new_vault(webdriver, PW)
 
     for name, password in (("Mail box", SECRET), ("Bank", "other one")):
         click(webdriver, "#add-btn")

@@ -178,10 +178,14 @@ export async function launchBrowser() {
  * A fresh user: a driver, a relay and a browser context. `setup(backend)` runs
  * before the page loads; `storage` seeds local storage; the page's timers run
  * on Playwright's clock, which flows with real time until fast-forwarded;
- * `clockTime` starts that clock at a given time and `env` is added to the
- * driver's environment.
+ * `clockTime` starts that clock at a given time, `pauseClock` holds it still
+ * from the first script on, `fakeClock: false` keeps the
+ * browser's own (benchmarks need its fine performance.now and real frames)
+ * and `env` is added to the driver's environment. The start-up update check
+ * is off (`updates.on` "0") unless `storage` names that key; null there
+ * leaves it absent.
  */
-export async function openPage(browser, { setup, storage, locale = 'fr-FR', env, clockTime } = {}) {
+export async function openPage(browser, { setup, storage, locale = 'fr-FR', env, clockTime, fakeClock = true, pauseClock = false } = {}) {
   const backend = new Backend(env);
   if (setup) await setup(backend);
   const relay = await startRelay(backend);
@@ -191,11 +195,21 @@ export async function openPage(browser, { setup, storage, locale = 'fr-FR', env,
   page.on('pageerror', (e) => errors.push(String(e)));
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
   await page.addInitScript(BRIDGE);
-  if (storage) {
-    await page.goto(`${relay.url}/__relay/blank`);
-    await page.evaluate((s) => { for (const [k, v] of Object.entries(s)) localStorage.setItem(k, v); }, storage);
+  // A silent check 2.5 s after load would land in the middle of other tests' call records.
+  const seed = { 'updates.on': '0', ...storage };
+  await page.goto(`${relay.url}/__relay/blank`);
+  await page.evaluate((s) => {
+    for (const [k, v] of Object.entries(s)) {
+      if (v === null) localStorage.removeItem(k);
+      else localStorage.setItem(k, v);
+    }
+  }, seed);
+  if (fakeClock) {
+    const start = clockTime ?? Date.now();
+    await page.clock.install({ time: start });
+    // The pause is replayed in the page before its first script.
+    if (pauseClock) await page.clock.pauseAt(start + 1000);
   }
-  await page.clock.install(clockTime === undefined ? undefined : { time: clockTime });
   await page.goto(`${relay.url}/`);
   const session = {
     page, backend, relay, errors,
