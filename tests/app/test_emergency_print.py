@@ -44,17 +44,19 @@ def test_print_opens_the_print_dialog(webdriver, home, watcher):
     webdriver.run(SCROLL_PANEL)
     print_btn = centre(webdriver, win, "#emergency-print")
     screenshot(win, "emergency-sheet.png")
-    webdriver.close()
+    webdriver.end()
+    wait_for(lambda: not home.pids(), 15, "the automated run to end")
 
+    watcher.forget()
     proc = home.launch()
     watcher.tray()
     win = XWindow.find(proc.pid)
-    wait_for(win.viewable, 10, "the window")
-    time.sleep(2)  # the unlock screen has the focus in its password field
+    wait_for(win.viewable, 15, "the window")
+    time.sleep(3)  # the page is up, its unlock screen focused on the password field
     xdo("windowfocus", "--sync", str(int(win.wid, 16)))
     xdo("type", "--delay", "20", PW)
     xdo("key", "Return")
-    time.sleep(3)  # the key derivation, then the workspace
+    time.sleep(5)  # the key derivation, then the workspace
     press_at(gear)
     time.sleep(1)
     press_at(open_btn)
