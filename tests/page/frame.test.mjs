@@ -4,6 +4,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { I18N } from '../../ui/i18n.js';
 import { inPage, launchBrowser, until } from './relay.mjs';
+import { openGeneral } from './settings-helpers.mjs';
 
 const PW = 'correct horse';
 let browser;
@@ -148,8 +149,7 @@ describe('look: theme and level', () => {
     };
     for (const theme of ['dark', 'light']) {
       if (theme === 'light') {
-        await s.page.click('#open-settings-btn');
-        await s.page.click('#settings-nav [data-section="general"]');
+        await openGeneral(s.page);
         await s.page.click('#theme-toggle');
         await s.page.keyboard.press('Escape');
         assert.equal(await visible(s.page, '#settings-modal'), false);
@@ -163,8 +163,7 @@ describe('look: theme and level', () => {
     }
     await until(() => s.relay.calls().some((c) => c.name === 'set_level_icon'
       && c.args.level === 'normal' && c.args.theme === 'light'), 'the light icon');
-    await s.page.click('#open-settings-btn');
-    await s.page.click('#settings-nav [data-section="general"]');
+    await openGeneral(s.page);
     await s.page.click('#theme-toggle');
     assert.equal((await accent(s.page)).theme, 'dark');
     assert.equal(await s.page.evaluate(() => localStorage.getItem('theme')), 'dark');
@@ -226,8 +225,7 @@ describe('language', () => {
   test('choosing a language redraws the page and the tray follows', () => withPage({}, async (s) => {
     await s.screen('screen-create');
     await s.page.click('#level-picker .level[data-level="parano"]');
-    await s.page.click('#open-settings-btn');
-    await s.page.click('#settings-nav [data-section="general"]');
+    await openGeneral(s.page);
     for (const lang of ['de', 'en', 'es', 'it', 'pt', 'fr']) {
       await s.page.selectOption('#lang-select', lang);
       const got = await s.page.evaluate(() => ({

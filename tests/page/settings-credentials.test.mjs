@@ -5,6 +5,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { I18N } from '../../ui/i18n.js';
 import { inPage, launchBrowser, until } from './relay.mjs';
+import { openSettings } from './settings-helpers.mjs';
 
 const PW = 'correct horse';
 const NEW_PW = 'battery staple';
@@ -68,11 +69,6 @@ async function toSpace(s, target) {
   await s.screen(STORES[target].space);
 }
 
-// Opens the settings and waits until they are filled (the section shows last).
-async function openSettings(s, target) {
-  await s.page.click('#open-settings-btn');
-  await s.page.locator(`.settings-section[data-section="${target}"]`).waitFor({ state: 'visible' });
-}
 
 const storage = (page) => page.evaluate(() => Object.fromEntries(Object.entries(localStorage)));
 const visible = (page, sel) => page.locator(sel).isVisible();
@@ -114,7 +110,7 @@ describe('security level', () => {
   test('the dialog opens on the current level; an empty password is refused before any request', () =>
     withPage({ setup: (b) => STORES.vault.create(b, false) }, async (s) => {
       await toSpace(s, 'vault');
-      await openSettings(s, 'vault');
+      await openSettings(s.page, 'vault');
       assert.equal(await textOf(s.page, '#settings-level-name'), fr('level.normal'));
       assert.equal(await s.page.locator('#settings-gauge .gauge__seg.is-on').count(), 1);
       await s.page.click('#change-level-btn');
@@ -145,7 +141,7 @@ describe('security level', () => {
   test('a wrong password keeps the chosen level; the right one re-encrypts and redraws both gauges', () =>
     withPage({ setup: (b) => STORES.vault.create(b, false) }, async (s) => {
       await toSpace(s, 'vault');
-      await openSettings(s, 'vault');
+      await openSettings(s.page, 'vault');
       await s.page.click('#change-level-btn');
       await s.page.click('#level-modal-picker .level[data-level="fort"]');
       await s.page.fill('#level-modal-pw', 'wrong password');
@@ -178,7 +174,7 @@ describe('security level', () => {
     withPage({ setup: (b) => STORES.vault.create(b, false) }, async (s) => {
       await toSpace(s, 'vault');
       for (const lock of ['button', 'shortcut']) {
-        await openSettings(s, 'vault');
+        await openSettings(s.page, 'vault');
         await s.page.click('#change-level-btn');
         await s.page.fill('#level-modal-pw', 'typed');
         // The dialogs cover the button; the click is what the user's click would do.
@@ -201,7 +197,7 @@ describe('master password', () => {
     test(`${target}: checks in order, a wrong current password, then a change that holds after a lock`, () =>
       withPage({ setup: (b) => st.create(b, false) }, async (s) => {
         await toSpace(s, target);
-        await openSettings(s, target);
+        await openSettings(s.page, target);
         await s.page.click(st.passwordBtn);
         assert.equal(await textOf(s.page, '#password-modal-title'), fr(st.passwordTitle));
         assert.equal(await s.page.evaluate(() => document.activeElement.id), 'cur-pw');
@@ -246,7 +242,7 @@ describe('master password', () => {
   test('the cancel button, the cross, the backdrop and Escape close the dialog and empty it', () =>
     withPage({ setup: (b) => STORES.vault.create(b, false) }, async (s) => {
       await toSpace(s, 'vault');
-      await openSettings(s, 'vault');
+      await openSettings(s.page, 'vault');
       for (const close of ['#password-cancel', '#password-close-x', 'backdrop', 'Escape']) {
         await s.page.click('#change-password-btn');
         await s.page.fill('#cur-pw', 'a');
@@ -273,7 +269,7 @@ describe('recovery key row', () => {
         storage: { [st.keys.months]: '3', [st.keys.snooze]: '123' },
       }, async (s) => {
         await toSpace(s, target);
-        await openSettings(s, target);
+        await openSettings(s.page, target);
         const accent = await cssColor(s.page, '--accent');
         const secondary = await cssColor(s.page, '--text-2');
         const danger = await cssColor(s.page, '--danger');
@@ -352,7 +348,7 @@ describe('recovery key row', () => {
   test('a menu action on a store locked meanwhile shows its error in the settings', () =>
     withPage({ setup: (b) => STORES.vault.create(b, false), storage: { lang: 'en' } }, async (s) => {
       await toSpace(s, 'vault');
-      await openSettings(s, 'vault');
+      await openSettings(s.page, 'vault');
       await s.page.click('#recovery-menu-btn');
       await s.page.locator('#recovery-menu').waitFor({ state: 'visible' });
       await s.backend.call('lock_vault');
@@ -366,7 +362,7 @@ describe('recovery key row', () => {
   test('the renewal period: a stamp only when there is none, and the snooze always dropped', () =>
     withPage({ setup: (b) => STORES.vault.create(b, true), clockTime: T0 }, async (s) => {
       await toSpace(s, 'vault');
-      await openSettings(s, 'vault');
+      await openSettings(s.page, 'vault');
       await s.page.locator('#recovery-rotate-row').waitFor({ state: 'visible' });
       assert.equal(await s.page.inputValue('#recovery-rotate'), '0');
       const CASES = [
@@ -406,7 +402,7 @@ describe('recovery key row', () => {
       },
     }, async (s) => {
       await toSpace(s, 'vault');
-      await openSettings(s, 'vault');
+      await openSettings(s.page, 'vault');
       await s.page.click('#settings-nav [data-section="general"]');
       await s.page.selectOption('#lang-select', 'it');
       await until(async () => (await textOf(s.page, '#totp-recovery-state')) === I18N['recovery.off'].it, 'the totp row');

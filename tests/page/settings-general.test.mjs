@@ -12,6 +12,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { I18N } from '../../ui/i18n.js';
 import { Backend, inPage, launchBrowser, until } from './relay.mjs';
+import { activeSection, openGeneral, openSettings } from './settings-helpers.mjs';
 
 const PW = 'correct horse';
 const fr = (key) => I18N[key].fr;
@@ -103,20 +104,6 @@ async function withServer(options, body, { unreachable = false } = {}) {
   }
 }
 
-const activeSection = (page) => page.evaluate(() => document.querySelector('#settings-nav .is-active')?.dataset.section);
-
-// Opens the dialog and waits for the end of its opening, which always leaves General.
-async function openSettings(s) {
-  await s.page.click('#open-settings-btn');
-  await until(async () => (await s.page.locator('#settings-modal').isVisible()) && (await activeSection(s.page)) !== 'general',
-    'the settings to open');
-}
-
-async function openGeneral(s) {
-  await openSettings(s);
-  await s.page.click('#settings-nav [data-section="general"]');
-}
-
 const switchState = (page, id) => page.evaluate((sel) => {
   const el = document.getElementById(sel);
   return { on: el.classList.contains('is-on'), aria: el.getAttribute('aria-checked') };
@@ -144,7 +131,7 @@ describe('opening the dialog', () => {
       await b.call('create_totp', { masterPassword: PW, withRecovery: false });
     } }, async (s) => {
       await s.screen('screen-vault');
-      await openSettings(s);
+      await openSettings(s.page);
       assert.equal(await activeSection(s.page), 'vault');
       assert.deepEqual(await sections(s.page),
         { visible: ['vault'], vaultBody: true, vaultLocked: false, totpBody: true, totpLocked: false });
@@ -156,7 +143,7 @@ describe('opening the dialog', () => {
       await s.page.click('#tab-totp');
       await s.screen('screen-totp');
       for (const close of ['Escape', 'backdrop']) {
-        await openSettings(s);
+        await openSettings(s.page);
         assert.equal(await activeSection(s.page), 'totp');
         assert.deepEqual((await sections(s.page)).visible, ['totp']);
         await s.page.click('#settings-nav [data-section="general"]');
@@ -169,7 +156,7 @@ describe('opening the dialog', () => {
   test('with both stores locked only the locked texts show, while General works as stored', () =>
     withPage({ storage: { idleSeconds: '900' } }, async (s) => {
       await s.screen('screen-create');
-      await openSettings(s);
+      await openSettings(s.page);
       assert.deepEqual(await sections(s.page),
         { visible: ['vault'], vaultBody: false, vaultLocked: true, totpBody: false, totpLocked: true });
       assert.equal(await s.page.isVisible('#pw-settings-locked'), true);
@@ -191,7 +178,7 @@ describe('opening the dialog', () => {
 describe('language, theme and start at login', () => {
   test('the language and the theme are stored and applied at once', () => withPage({}, async (s) => {
     await s.screen('screen-create');
-    await openGeneral(s);
+    await openGeneral(s.page);
     await s.page.click('#discreet-switch');
     await s.page.fill('#discreet-code', 'ab');
     await s.page.press('#discreet-code', 'Enter');
@@ -225,7 +212,7 @@ describe('language, theme and start at login', () => {
     withPage({}, async (s) => {
       const folder = path.join(s.backend.home, 'config', 'autostart');
       await s.screen('screen-create');
-      await openGeneral(s);
+      await openGeneral(s.page);
       assert.deepEqual(await switchState(s.page, 'autostart-switch'), off);
       await s.page.click('#autostart-switch');
       await until(async () => (await switchState(s.page, 'autostart-switch')).on, 'the switch on');
@@ -255,7 +242,7 @@ describe('auto-lock delay', () => {
 
   test('a shorter delay restarts the running timer at once', () => withPage({ setup: openVault }, async (s) => {
     await s.screen('screen-vault');
-    await openGeneral(s);
+    await openGeneral(s.page);
     await s.page.clock.fastForward(100_000);
     await s.page.selectOption('#idle-select', '30');
     assert.deepEqual(await storage(s.page, 'idleSeconds'), ['30']);
@@ -270,7 +257,7 @@ describe('auto-lock delay', () => {
 
   test('"Never" stops the running timer', () => withPage({ setup: openVault }, async (s) => {
     await s.screen('screen-vault');
-    await openGeneral(s);
+    await openGeneral(s.page);
     await s.page.selectOption('#idle-select', '0');
     assert.deepEqual(await storage(s.page, 'idleSeconds'), ['0']);
     await s.page.clock.fastForward(3_600_000);
@@ -281,7 +268,7 @@ describe('auto-lock delay', () => {
   test('a delay chosen over the create screen runs the auto-lock, which shows the notepad in discreet mode', () =>
     withPage({}, async (s) => {
       await s.screen('screen-create');
-      await openGeneral(s);
+      await openGeneral(s.page);
       await s.page.click('#discreet-switch');
       await s.page.fill('#discreet-code', 'Sesame 42');
       await s.page.press('#discreet-code', 'Enter');
@@ -315,7 +302,7 @@ describe('discreet mode', () => {
   test('a code is refused when short after trimming, stored as the hash of the trimmed text, and removed with the switch', () =>
     withPage({}, async (s) => {
       await s.screen('screen-create');
-      await openGeneral(s);
+      await openGeneral(s.page);
       await s.page.click('#discreet-switch');
       assert.deepEqual(await form(s.page), { open: true, code: '', note: '' });
       assert.equal(await s.page.evaluate(() => document.activeElement.id), 'discreet-code');
@@ -337,7 +324,7 @@ describe('discreet mode', () => {
 
       // Reopening shows the stored state.
       await s.page.click('#settings-close-x');
-      await openGeneral(s);
+      await openGeneral(s.page);
       assert.deepEqual(await switchState(s.page, 'discreet-switch'), on);
       assert.equal((await form(s.page)).note, fr('discreet.active'));
 
@@ -362,14 +349,14 @@ describe('discreet mode', () => {
       assert.deepEqual(await keys(s.page), ['1', sha256('a b')]);
       await until(() => discreetCalls(s).length === 3, 'the backend told');
       assert.deepEqual(discreetCalls(s), [true, false, true]);
-      assert.equal(configFlag(s), true);
+      await until(() => configFlag(s) === true, 'the settings file');
     }));
 
   test('the saved code with blanks around it brings the vault back from the notepad', () =>
     withPage({ setup: (b) => b.call('create_vault', { masterPassword: PW, level: 'normal', withRecovery: false }) },
       async (s) => {
         await s.screen('screen-vault');
-        await openGeneral(s);
+        await openGeneral(s.page);
         await s.page.click('#discreet-switch');
         await s.page.fill('#discreet-code', '  open  sesame ');
         await s.page.click('#discreet-save');
@@ -422,7 +409,7 @@ describe('update checks', () => {
       } else {
         assert.equal(await s.page.evaluate(() => document.getElementById('update-modal').hidden), true);
       }
-      await openGeneral(s);
+      await openGeneral(s.page);
       assert.deepEqual(await switchState(s.page, 'updates-switch'), c.stored === '0' ? off : on);
       assert.equal(await text(s.page, 'update-status'), '');
     }, { unreachable: c.unreachable }));
@@ -430,7 +417,7 @@ describe('update checks', () => {
 
   test('the switch writes updates.on and keeps the version line', () => withPage({ storage: { 'updates.on': null } }, async (s) => {
     await s.screen('screen-create');
-    await openGeneral(s);
+    await openGeneral(s.page);
     const current = I18N['update.current'].fr.replace('{v}', version);
     const seen = [];
     for (let i = 0; i < 2; i += 1) {
@@ -444,7 +431,7 @@ describe('update checks', () => {
   test('a manual check, with the automatic one off, shows each outcome in the status line', () =>
     withServer({}, async (s, srv) => {
       await s.screen('screen-create');
-      await openGeneral(s);
+      await openGeneral(s.page);
       assert.deepEqual(await switchState(s.page, 'updates-switch'), off);
       const ROWS = [
         [upToDate(), fr('update.upToDate')],
@@ -472,7 +459,7 @@ describe('update checks', () => {
   test('an unreachable server fails a manual check with the text in the page\'s language', () =>
     withServer({ storage: { lang: 'en' } }, async (s) => {
       await s.screen('screen-create');
-      await openGeneral(s);
+      await openGeneral(s.page);
       await s.page.click('#update-check-btn');
       await until(async () => (await text(s.page, 'update-status')) === I18N['e.updateCheck'].en, 'the failure');
     }, { unreachable: true }));
@@ -497,7 +484,7 @@ describe('the update dialog', () => {
   test('notes show trimmed with their line breaks, blank notes hide the box; every way out closes it', () =>
     withServer({}, async (s, srv) => {
       await s.screen('screen-create');
-      await openGeneral(s);
+      await openGeneral(s.page);
       const desc = fr('update.available').replace('{v}', newer);
       const NOTES = [[' \n\t  \n', null], ['', null], ['\n  Fixes:\n- one\n  - two <b>x</b>\n\n', 'Fixes:\n- one\n  - two <b>x</b>']];
       for (const [notes, shown] of NOTES) {
@@ -512,14 +499,14 @@ describe('the update dialog', () => {
         else if (way === 'backdrop') await s.page.click('#update-backdrop', { position: { x: 5, y: 5 } });
         else await s.page.click(way);
         assert.equal(await s.page.isVisible('#update-modal'), false, way);
-        if (way === 'Escape') await openGeneral(s);
+        if (way === 'Escape') await openGeneral(s.page);
       }
     }));
 
   test('a rejected install shows its text and gives the button back; a new opening starts clean', () =>
     withServer({}, async (s, srv) => {
       await s.screen('screen-create');
-      await openGeneral(s);
+      await openGeneral(s.page);
       // The test build has no update key, so a real offer fails to install; a server that
       // no longer offers anything fails with "no update".
       const ROWS = [[offered(), fr('e.updateInstall')], [upToDate(), fr('e.updateNone')]];

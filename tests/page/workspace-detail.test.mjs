@@ -154,11 +154,13 @@ describe('copies and the clipboard clearing', () => {
     const copyIcon = await tick();
     await page.click('#detail [data-action="copy"]');
     await until(async () => (await backend.clipboard()) === 'S3cret!', 'the password on the clipboard');
-    assert.notEqual(await tick(), copyIcon);
+    await until(async () => (await tick()) !== copyIcon, 'the tick');
     await page.clock.runFor(1500);
     assert.equal(await tick(), copyIcon);
     await page.clock.runFor(3500);
     await page.click('#detail [data-action="copy"]');
+    // The clearing is scheduled once the copy has answered; the tick shows then.
+    await until(async () => (await tick()) !== copyIcon, 'the second copy');
     await page.clock.runFor(14999);
     assert.equal(clears(), 0);
     await backend.call('copy_text', { text: 'typed by the user' });
