@@ -5,7 +5,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { I18N } from '../../ui/i18n.js';
 import { inPage, launchBrowser, until } from './relay.mjs';
-import { fillVault, readList } from './workspace-helpers.mjs';
+import { detailLoaded, fillVault, readList } from './workspace-helpers.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -22,6 +22,10 @@ const row = (name) => `#entry-list .entry:has(.entry__name:text-is("${name}"))`;
 async function select(page, name) {
   await page.click(row(name));
   await page.locator('#detail .detail__name').waitFor();
+}
+async function selectLoaded(page, name) {
+  await select(page, name);
+  await detailLoaded(page);
 }
 /** The pane as label -> shown value, plus the other blocks' texts. */
 const readDetail = (page) => page.evaluate(() => {
@@ -197,7 +201,7 @@ describe('menu, delete and breach check', () => {
   test('the actions menu edits or deletes after an inline confirmation', () => withVault({
     items: [{ name: 'a', password: 'pa' }, { name: 'b', password: 'pb' }],
   }, async ({ page, backend }) => {
-    await select(page, 'a');
+    await selectLoaded(page, 'a');
     await page.click('#detail [data-action="detail-menu"]');
     assert.deepEqual(await page.$$eval('#detail .menu:not([hidden]) button', (bs) => bs.map((b) => b.textContent)), ['Modifier', 'Supprimer']);
     await page.click('#detail [data-action="delete-entry"]');
@@ -206,7 +210,7 @@ describe('menu, delete and breach check', () => {
     await until(async () => (await readList(page)).join() === 'b', 'a deleted');
     assert.equal(await page.textContent('#detail .detail__placeholder'), I18N['detail.select'].fr);
     assert.deepEqual((await backend.call('list_entries')).map((e) => e.name), ['b']);
-    await select(page, 'b');
+    await selectLoaded(page, 'b');
     await page.click('#detail [data-action="detail-menu"]');
     await page.click('#detail [data-action="edit-entry"]');
     await page.locator('#detail-edit').waitFor({ state: 'visible' });

@@ -4,7 +4,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { I18N } from '../../ui/i18n.js';
 import { inPage, launchBrowser, until } from './relay.mjs';
-import { fillVault, readList } from './workspace-helpers.mjs';
+import { detailLoaded, fillVault, readList } from './workspace-helpers.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -54,6 +54,7 @@ describe('saving', () => {
     groups: ['G'], items: [{ name: 'acct', username: 'u', password: 'secret', url: 'https://a', group: 'G' }],
   }, async ({ page, relay, backend }) => {
     await page.click('#entry-list .entry');
+    await detailLoaded(page);
     await page.click('#detail [data-action="detail-menu"]');
     await page.click('#detail [data-action="edit-entry"]');
     await page.locator('#detail-edit').waitFor({ state: 'visible' });
@@ -82,6 +83,7 @@ describe('saving', () => {
     assert.equal(await page.inputValue('#f-username'), '', 'closing empties the inputs');
 
     await page.click('#entry-list .entry');
+    await detailLoaded(page);
     await page.click('#detail [data-action="detail-menu"]');
     await page.click('#detail [data-action="edit-entry"]');
     await page.locator('#detail-edit').waitFor({ state: 'visible' });

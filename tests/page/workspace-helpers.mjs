@@ -1,6 +1,11 @@
 // Shared set-up for the workspace page tests: a vault filled through the real
 // backend, and a compact reading of the drawn entry list.
+import { I18N } from '../../ui/i18n.js';
+
 export const PW = 'correct horse';
+
+/** The detail pane draws again once a login's password has come; a menu opened before would close. */
+export const detailLoaded = (page) => page.locator('#detail .detail__label', { hasText: I18N['detail.strength'].fr }).waitFor();
 
 export const login = (name, extra = {}) => ({
   name, username: '', password: '', url: '', note: '', group: '', kind: 'login', fields: [], ...extra,
