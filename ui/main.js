@@ -312,6 +312,13 @@ async function withButton(btn, label, task) {
   }
 }
 
+// The page's rule for a new master password; answers the text key of the fault, or null.
+function newPasswordFault(pw, confirm) {
+  if (pw.length < 8) return "val.min8";
+  if (confirm !== pw) return "val.mismatch";
+  return null;
+}
+
 function onEnter(el, fn) {
   el.addEventListener("keydown", (e) => {
     if (e.key !== "Enter") return;
@@ -372,12 +379,9 @@ async function createStore(store) {
   const err = $(ids.err);
   err.textContent = "";
   const pw = $(ids.pw).value;
-  if (pw.length < 8) {
-    err.textContent = t("val.min8");
-    return;
-  }
-  if ($(ids.pw2).value !== pw) {
-    err.textContent = t("val.mismatch");
+  const fault = newPasswordFault(pw, $(ids.pw2).value);
+  if (fault) {
+    err.textContent = t(fault);
     return;
   }
   const withRecovery = $(ids.recovery).checked;
@@ -820,12 +824,9 @@ async function submitPasswordChange(e) {
   err.textContent = "";
   const current = $("cur-pw").value;
   const next = $("new-pw").value;
-  if (next.length < 8) {
-    err.textContent = t("val.min8");
-    return;
-  }
-  if ($("new-pw2").value !== next) {
-    err.textContent = t("val.mismatch");
+  const fault = newPasswordFault(next, $("new-pw2").value);
+  if (fault) {
+    err.textContent = t(fault);
     return;
   }
   const cmd = passwordTarget === "totp" ? "change_totp_master_password" : "change_master_password";
@@ -1001,12 +1002,9 @@ async function submitRecover(e) {
     err.textContent = t("e.noRecovery");
     return;
   }
-  if (next.length < 8) {
-    err.textContent = t("val.min8");
-    return;
-  }
-  if ($("recover-new2").value !== next) {
-    err.textContent = t("val.mismatch");
+  const fault = newPasswordFault(next, $("recover-new2").value);
+  if (fault) {
+    err.textContent = t(fault);
     return;
   }
   const target = recoverTarget;
