@@ -100,6 +100,7 @@ function setLang(value) {
     renderDetail();
   }
   if (!$("settings-modal").hidden) {
+    retranslateGeneral();
     if (!$("pw-settings-body").hidden) {
       updateSettingsLevel();
       updateRecoverySetting("vault").catch(drop);
@@ -155,13 +156,7 @@ async function switchSpace(space) {
 }
 
 async function refreshForgotLink() {
-  let shown = false;
-  try {
-    shown = (await invoke("vault_has_recovery")) === true;
-  } catch {
-    shown = false;
-  }
-  $("forgot-link").hidden = !shown;
+  $("forgot-link").hidden = !(await answersTrue("vault_has_recovery"));
 }
 
 // Loads what the workspace draws; the list and detail pane draw from these.
@@ -299,6 +294,21 @@ async function idleLock() {
 }
 
 // ---- Shared helpers for buttons, fields and selects ----
+
+// A yes-or-no question to the backend; a rejection counts as no.
+async function answersTrue(cmd) {
+  try {
+    return (await invoke(cmd)) === true;
+  } catch {
+    return false;
+  }
+}
+
+// A decimal integer from a stored or chosen text; missing or unreadable is 0.
+function intOrZero(text) {
+  const n = Number.parseInt(text ?? "", 10);
+  return Number.isNaN(n) ? 0 : n;
+}
 
 async function withButton(btn, label, task) {
   const text = btn.textContent;
@@ -478,14 +488,6 @@ function showRecoveryCode(code, onDone) {
 }
 
 // ---- Settings dialog ----
-
-async function answersTrue(cmd) {
-  try {
-    return (await invoke(cmd)) === true;
-  } catch {
-    return false;
-  }
-}
 
 async function openSettings() {
   $("settings-modal").hidden = false;
@@ -679,8 +681,6 @@ function retranslateGeneral() {
 }
 
 function wireGeneralSettings() {
-  // Wired after the language select's own handler, so the new language is in force.
-  $("lang-select").addEventListener("change", retranslateGeneral);
   $("autostart-switch").addEventListener("click", () => toggleAutostart().catch(drop));
   $("idle-select").addEventListener("change", changeIdle);
   $("discreet-switch").addEventListener("click", toggleDiscreet);
@@ -741,11 +741,6 @@ const recoveryTarget = (target) => RECOVERY_TARGETS[target === "totp" ? "totp" :
 const recoveryEl = (target, field) => document.querySelector(recoveryTarget(target)[field]);
 const submitButtonOf = (form) => form.querySelector('button[type="submit"]');
 
-// A missing key parses as "0"; anything unreadable counts as 0 too.
-function readStoredInt(key) {
-  const n = parseInt(localStorage.getItem(key) ?? "0", 10);
-  return Number.isNaN(n) ? 0 : n;
-}
 
 // A dynamic title keeps its key in data-i18n, so a language change redraws it.
 function setTextKey(el, key) {
@@ -846,7 +841,7 @@ function closePasswordModal() {
 }
 
 function recoveryRotateMonths(target) {
-  return readStoredInt(recoveryTarget(target).kMonths);
+  return intOrZero(localStorage.getItem(recoveryTarget(target).kMonths));
 }
 
 // The renewal reminder of a recovery key counts from this stamp.
@@ -856,12 +851,8 @@ function markRecoveryRotated(target) {
   localStorage.removeItem(r.kSnooze);
 }
 
-async function hasRecovery(target) {
-  try {
-    return (await invoke(recoveryTarget(target).hasCmd)) === true;
-  } catch {
-    return false;
-  }
+function hasRecovery(target) {
+  return answersTrue(recoveryTarget(target).hasCmd);
 }
 
 async function updateRecoverySetting(target) {
@@ -930,8 +921,7 @@ async function disableRecovery(target) {
 // An existing stamp is never moved here.
 function changeRecoveryRotate(target, value) {
   const r = recoveryTarget(target);
-  const parsed = parseInt(value, 10);
-  const months = Number.isNaN(parsed) ? 0 : parsed;
+  const months = intOrZero(value);
   localStorage.setItem(r.kMonths, String(months));
   if (months > 0 && !localStorage.getItem(r.kAt)) localStorage.setItem(r.kAt, String(Date.now()));
   localStorage.removeItem(r.kSnooze);
@@ -943,14 +933,14 @@ async function checkRecoveryRotation(target) {
   const months = recoveryRotateMonths(target);
   if (months <= 0) return;
   const now = Date.now();
-  const rotatedAt = parseInt(localStorage.getItem(r.kAt) ?? "0", 10);
+  const rotatedAt = intOrZero(localStorage.getItem(r.kAt));
   // A key without a stamp starts its period now instead of reminding.
-  if (rotatedAt === 0 || Number.isNaN(rotatedAt)) {
+  if (rotatedAt === 0) {
     localStorage.setItem(r.kAt, String(now));
     return;
   }
   // A snooze that is not a number never silences.
-  if (now < parseInt(localStorage.getItem(r.kSnooze) ?? "0", 10)) return;
+  if (now < intOrZero(localStorage.getItem(r.kSnooze))) return;
   if (now - rotatedAt >= months * ROTATE_MONTH_MS) {
     rotateTarget = target === "totp" ? "totp" : "vault";
     $("rotate-modal").hidden = false;
@@ -1072,8 +1062,7 @@ async function refreshMaintenance() {
 
 // The detail pane and the health audit read the period when they next draw.
 function changePwRotate(e) {
-  const n = Number.parseInt(e.target.value, 10);
-  localStorage.setItem("pwRotateMonths", String(Number.isNaN(n) ? 0 : n));
+  localStorage.setItem("pwRotateMonths", String(intOrZero(e.target.value)));
 }
 
 async function changeVaultLocation() {
@@ -1233,13 +1222,7 @@ async function lockTotp() {
 }
 
 async function refreshTotpForgotLink() {
-  let shown = false;
-  try {
-    shown = (await invoke("totp_has_recovery")) === true;
-  } catch {
-    shown = false;
-  }
-  $("totp-forgot-link").hidden = !shown;
+  $("totp-forgot-link").hidden = !(await answersTrue("totp_has_recovery"));
 }
 
 function formatCode(code) {
@@ -2147,8 +2130,7 @@ function strengthValue(pw) {
 }
 
 function pwRotateMonths() {
-  const n = Number.parseInt(localStorage.getItem("pwRotateMonths") ?? "", 10);
-  return Number.isNaN(n) ? 0 : n;
+  return intOrZero(localStorage.getItem("pwRotateMonths"));
 }
 
 function isEntryPwOld(entry) {
