@@ -277,6 +277,11 @@ def program_pids():
     return pids
 
 
+def xdo(*args, check=False):
+    """xdotool, as a user's mouse and keyboard; its output."""
+    return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=30, check=check).stdout
+
+
 class XWindow:
     """The window "main" as the X server sees it."""
 
@@ -314,6 +319,12 @@ class XWindow:
     def size(self):
         info = subprocess.run(["xwininfo", "-id", self.wid], capture_output=True, text=True).stdout
         return (int(re.search(r"Width: (\d+)", info).group(1)), int(re.search(r"Height: (\d+)", info).group(1)))
+
+    def origin(self):
+        """The top left corner on the screen."""
+        info = subprocess.run(["xwininfo", "-id", self.wid], capture_output=True, text=True).stdout
+        return (int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1)),
+                int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1)))
 
     def icon(self, size=64):
         """The ARGB pixels of the window icon of the given size."""

@@ -1,10 +1,9 @@
 """Backup and restore in the real program: the vault exported through GTK's
 save dialog and restored through its open dialog, both driven with xdotool as
 a user would type, with screenshots kept under tests/artifacts/."""
-import subprocess
 import time
 
-from conftest import XWindow, wait_for
+from conftest import XWindow, wait_for, xdo
 from test_screens import click, screens, screenshot, shown, start_with_new_vault, type_into
 
 PW = "correct horse battery"
@@ -21,10 +20,6 @@ def invoke(wd, name, args):
 def add_entry(wd, name):
     return invoke(wd, "add_entry", {"input": {"name": name, "username": "", "password": "", "url": "", "note": "",
                                               "group": "", "kind": "login", "fields": []}})
-
-
-def xdo(*args):
-    return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=30).stdout
 
 
 def find_dialog(main):

@@ -2,28 +2,20 @@
 WebKit ignores window.print() in a page under automation, so the places of
 the buttons are measured under WebDriver first, then the program is started
 as a user would and clicked with xdotool."""
-import re
-import subprocess
 import time
 
-from conftest import XWindow, wait_for
-from test_backup import find_dialog, xdo
+from conftest import XWindow, wait_for, xdo
+from test_backup import find_dialog
 from test_screens import click, screenshot, shown, start_with_new_vault
 
 PW = "correct horse battery"
 SCROLL_PANEL = "document.querySelector('#emergency-modal .modal__panel').scrollTop = 1e6"
 
 
-def origin(win):
-    info = subprocess.run(["xwininfo", "-id", win.wid], capture_output=True, text=True).stdout
-    return (int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1)),
-            int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1)))
-
-
 def centre(wd, win, selector):
     x, y = wd.run("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
                   "return [r.left + r.width / 2, r.top + r.height / 2]", selector)
-    ox, oy = origin(win)
+    ox, oy = win.origin()
     return (round(ox + x), round(oy + y))
 
 

@@ -1,27 +1,19 @@
 """The frameless window resizes from the band along its borders."""
-import re
-import subprocess
 import time
 
-from conftest import XWindow, wait_for
-
-
-def origin(win):
-    info = subprocess.run(["xwininfo", "-id", win.wid], capture_output=True, text=True).stdout
-    return (int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1)),
-            int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1)))
+from conftest import XWindow, wait_for, xdo
 
 
 def drag(start, end):
-    subprocess.run(["xdotool", "mousemove", str(start[0]), str(start[1])], check=True)
+    xdo("mousemove", str(start[0]), str(start[1]), check=True)
     time.sleep(0.2)
-    subprocess.run(["xdotool", "mousedown", "1"], check=True)
+    xdo("mousedown", "1", check=True)
     for step in range(1, 6):
         x = start[0] + (end[0] - start[0]) * step // 5
         y = start[1] + (end[1] - start[1]) * step // 5
-        subprocess.run(["xdotool", "mousemove", str(x), str(y)], check=True)
+        xdo("mousemove", str(x), str(y), check=True)
         time.sleep(0.1)
-    subprocess.run(["xdotool", "mouseup", "1"], check=True)
+    xdo("mouseup", "1", check=True)
 
 
 def test_corner_and_edge_resize_but_the_page_inside_does_not(home, watcher):
@@ -32,7 +24,7 @@ def test_corner_and_edge_resize_but_the_page_inside_does_not(home, watcher):
     wait_for(win.viewable, 10, "the window")
     time.sleep(1.5)  # the page is loaded and takes its own motion events
     w, h = win.size()
-    x, y = origin(win)
+    x, y = win.origin()
 
     drag((x + w - 2, y + h - 2), (x + w + 98, y + h + 58))
     assert wait_for(lambda: win.size() == (w + 100, h + 60) or None, 5, "the corner resize")
