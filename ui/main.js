@@ -748,12 +748,31 @@ function setTextKey(el, key) {
   el.textContent = t(key);
 }
 
+// The three credential dialogs: each opens emptied with the focus in its first
+// field, and closing empties its fields (its error line waits for the next opening).
+const CREDENTIAL_DIALOGS = {
+  level: { modal: "level-modal", err: "level-modal-err", fields: ["level-modal-pw"] },
+  password: { modal: "password-modal", err: "password-err", fields: ["cur-pw", "new-pw", "new-pw2"] },
+  recover: { modal: "recover-modal", err: "recover-err", fields: ["recover-code", "recover-new", "recover-new2"] },
+};
+
+function showCredentialDialog(name) {
+  const d = CREDENTIAL_DIALOGS[name];
+  for (const id of d.fields) $(id).value = "";
+  $(d.err).textContent = "";
+  $(d.modal).hidden = false;
+  $(d.fields[0]).focus();
+}
+
+function hideCredentialDialog(name) {
+  const d = CREDENTIAL_DIALOGS[name];
+  $(d.modal).hidden = true;
+  for (const id of d.fields) $(id).value = "";
+}
+
 function openLevelModal() {
   selectPendingLevel(root.dataset.level || "normal");
-  $("level-modal-pw").value = "";
-  $("level-modal-err").textContent = "";
-  $("level-modal").hidden = false;
-  $("level-modal-pw").focus();
+  showCredentialDialog("level");
 }
 
 function selectPendingLevel(level) {
@@ -792,8 +811,7 @@ async function submitLevelChange(e) {
 }
 
 function closeLevelModal() {
-  $("level-modal").hidden = true;
-  $("level-modal-pw").value = "";
+  hideCredentialDialog("level");
 }
 
 function updateSettingsLevel() {
@@ -805,10 +823,7 @@ function updateSettingsLevel() {
 function openPasswordModal(target) {
   passwordTarget = target === "totp" ? "totp" : "vault";
   setTextKey($("password-modal-title"), passwordTarget === "totp" ? "password.titleTotp" : "password.title");
-  for (const id of ["cur-pw", "new-pw", "new-pw2"]) $(id).value = "";
-  $("password-err").textContent = "";
-  $("password-modal").hidden = false;
-  $("cur-pw").focus();
+  showCredentialDialog("password");
 }
 
 async function submitPasswordChange(e) {
@@ -836,8 +851,7 @@ async function submitPasswordChange(e) {
 }
 
 function closePasswordModal() {
-  $("password-modal").hidden = true;
-  for (const id of ["cur-pw", "new-pw", "new-pw2"]) $(id).value = "";
+  hideCredentialDialog("password");
 }
 
 function recoveryRotateMonths(target) {
@@ -972,10 +986,7 @@ function rotateLater() {
 function openRecoverModal(target) {
   recoverTarget = target === "totp" ? "totp" : "vault";
   setTextKey($("recover-modal-title"), recoverTarget === "totp" ? "recover.titleTotp" : "recover.title");
-  $("recover-err").textContent = "";
-  for (const id of ["recover-code", "recover-new", "recover-new2"]) $(id).value = "";
-  $("recover-modal").hidden = false;
-  $("recover-code").focus();
+  showCredentialDialog("recover");
 }
 
 // Works on the values taken at submission, even if the dialog is closed or
@@ -1016,8 +1027,7 @@ async function submitRecover(e) {
 }
 
 function closeRecoverModal() {
-  $("recover-modal").hidden = true;
-  for (const id of ["recover-code", "recover-new", "recover-new2"]) $(id).value = "";
+  hideCredentialDialog("recover");
 }
 
 function wireCredentials() {
