@@ -7,8 +7,8 @@
 #include <optional>
 #include <string_view>
 
-#include "common/json.hpp"
 #include "common/record.hpp"
+#include "common/stored_record.hpp"
 
 namespace orv {
 
@@ -24,13 +24,9 @@ inline const record::Shape& record_shape(record::Tag<Peek>) {
 
 // The file's `version`, or nullopt when the whole text is not a Peek.
 inline std::optional<std::uint32_t> peek_version(std::string_view bytes) {
-    auto value = json::parse(bytes);
-    if (!value) return std::nullopt;
-    try {
-        return record::read<Peek>(*value).version;
-    } catch (const record::Error&) {
-        return std::nullopt;
-    }
+    const auto peek = read_stored<Peek>(bytes, false);
+    if (!peek) return std::nullopt;
+    return peek->version;
 }
 
 }  // namespace orv

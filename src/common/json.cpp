@@ -8,6 +8,11 @@
 // may be a secret) is left behind in freed memory, and the tree handed back
 // is the only place the decoded texts live (see wipe()). Both passes are
 // iterative with an explicit stack bounded by max_depth.
+//
+// For the record readers (parse_for_records) a container beyond max_depth is
+// scanned, not built, with a one-bit-per-level stack and no limit, and a text
+// that is not valid Unicode is not decoded: both become Kind::Unread, which a
+// record reader refuses only when it reads them.
 #include "common/json.hpp"
 
 #include "common/secret.hpp"
@@ -108,14 +113,18 @@ struct Failure {
     std::size_t offset = 0;
 };
 
+// Marks, in the first pass's count of an object, that one of its keys is not
+// valid Unicode: the second pass then builds the object as Kind::Unread.
+constexpr std::size_t unread_mark = std::size_t{1} << (sizeof(std::size_t) * 8 - 1);
+
 // One pass over the text. Build == false validates and fills `counts` (the
 // number of children of each container, in text order); Build == true
 // consumes them to build the tree.
 template <bool Build>
 class Pass {
 public:
-    Pass(std::string_view text, std::vector<std::size_t>& counts)
-        : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), counts_(counts) {}
+    Pass(std::string_view text, std::vector<std::size_t>& counts, bool lenient)
+        : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), counts_(counts), lenient_(lenient) {}
 
     // Reads the whole text into `root` (ignored when !Build).
     bool run(Value& root) {
@@ -126,6 +135,9 @@ public:
         };
         std::vector<Frame> stack;
         stack.reserve(max_depth + 1);
+        // The open containers of a value that is scanned, not built (lenient
+        // only): whether each is an object, innermost last.
+        std::vector<bool> skipped;
 
         skip_ws();
         if (p_ == end_) return fail("empty input");
@@ -137,54 +149,60 @@ public:
             const char c = *p_;
             if (c == '{' || c == '[') {
                 const bool object = c == '{';
-                if (stack.size() >= static_cast<std::size_t>(max_depth)) return fail("nesting too deep");
+                const bool too_deep = stack.size() >= static_cast<std::size_t>(max_depth);
+                if (too_deep && !lenient_) return fail("nesting too deep");
                 ++p_;
-                std::size_t index = 0;
-                if constexpr (Build) {
-                    target->kind = object ? Kind::Object : Kind::Array;
-                    const std::size_t n = counts_[next_count_++];
-                    if (object) {
-                        target->members.reserve(n);
-                    } else {
-                        target->items.reserve(n);
-                    }
-                } else {
-                    index = counts_.size();
-                    counts_.push_back(0);
-                }
+                if (too_deep && skipped.empty()) target->kind = Kind::Unread;
+                const std::size_t index = too_deep ? 0 : begin_container(*target, object);
                 skip_ws();
                 if (p_ != end_ && *p_ == (object ? '}' : ']')) {
                     ++p_;  // empty container, the value is complete
+                } else if (too_deep) {
+                    skipped.push_back(object);
+                    if (object && !key(nullptr)) return false;
+                    continue;
                 } else {
                     stack.push_back({target, index, object});
                     if (!open_child(stack.back().container, index, object, target)) return false;
                     continue;
                 }
+            } else if (!skipped.empty()) {
+                if (!skip_scalar()) return false;
             } else if (!scalar(*target)) {
                 return false;
             }
 
             // The value is complete: a separator, a closing bracket or the end.
             for (;;) {
-                if (stack.empty()) {
+                const bool skipping = !skipped.empty();
+                if (!skipping && stack.empty()) {
                     skip_ws();
                     if (p_ != end_) return fail("trailing characters");
                     return true;
                 }
-                Frame& top = stack.back();
+                const bool object = skipping ? bool(skipped.back()) : stack.back().object;
                 skip_ws();
                 if (p_ == end_) return fail("unexpected end of input");
                 if (*p_ == ',') {
                     ++p_;
-                    if (!open_child(top.container, top.count_index, top.object, target)) return false;
+                    if (skipping) {
+                        if (object && !key(nullptr)) return false;
+                    } else {
+                        Frame& top = stack.back();
+                        if (!open_child(top.container, top.count_index, object, target)) return false;
+                    }
                     break;
                 }
-                if (*p_ == (top.object ? '}' : ']')) {
+                if (*p_ == (object ? '}' : ']')) {
                     ++p_;
-                    stack.pop_back();
+                    if (skipping) {
+                        skipped.pop_back();
+                    } else {
+                        stack.pop_back();
+                    }
                     continue;
                 }
-                return fail(top.object ? "expected ',' or '}'" : "expected ',' or ']'");
+                return fail(object ? "expected ',' or '}'" : "expected ',' or ']'");
             }
         }
     }
@@ -202,6 +220,28 @@ private:
         while (p_ != end_ && is_ws(*p_)) ++p_;
     }
 
+    // A container that is built: the first pass counts its children at the
+    // index it returns, the second reserves room for them.
+    std::size_t begin_container(Value& v, bool object) {
+        if constexpr (Build) {
+            const std::size_t counted = counts_[next_count_++];
+            const std::size_t n = counted & ~unread_mark;
+            if (object) {
+                v.kind = counted & unread_mark ? Kind::Unread : Kind::Object;
+                v.members.reserve(n);
+            } else {
+                v.kind = Kind::Array;
+                v.items.reserve(n);
+            }
+            return 0;
+        } else {
+            (void)v;
+            (void)object;
+            counts_.push_back(0);
+            return counts_.size() - 1;
+        }
+    }
+
     // Starts the next child of a container: for an object reads `"key" :`.
     // Sets `target` to the slot where the child's value goes.
     bool open_child(Value* container, std::size_t count_index, bool object, Value*& target) {
@@ -217,23 +257,40 @@ private:
             }
             return true;
         }
-        skip_ws();
-        if (p_ == end_) return fail("unexpected end of input");
-        if (*p_ != '"') return fail("expected a string key");
         if constexpr (Build) {
             container->members.emplace_back();
             Member& m = container->members.back();
-            if (!string(m.first)) return false;
             target = &m.second;
+            return key(&m.first);
         } else {
-            std::string unused;
-            if (!string(unused)) return false;
+            if (!key(nullptr)) return false;
+            if (!text_ok_) counts_[count_index] |= unread_mark;
+            return true;
         }
+    }
+
+    // Reads `"key" :` into `out`, or only checks it when `out` is null.
+    bool key(std::string* out) {
+        skip_ws();
+        if (p_ == end_) return fail("unexpected end of input");
+        if (*p_ != '"') return fail("expected a string key");
+        std::string unused;
+        if (!string(out != nullptr ? *out : unused, out != nullptr)) return false;
         skip_ws();
         if (p_ == end_) return fail("unexpected end of input");
         if (*p_ != ':') return fail("expected ':'");
         ++p_;
         return true;
+    }
+
+    // A scalar of a skipped value: checked, never built.
+    bool skip_scalar() {
+        if (*p_ == '"') {
+            std::string unused;
+            return string(unused, false);
+        }
+        Value unused;
+        return scalar(unused);
     }
 
     bool literal(std::string_view word) {
@@ -248,11 +305,12 @@ private:
         switch (*p_) {
             case '"':
                 if constexpr (Build) {
-                    v.kind = Kind::String;
-                    return string(v.text);
+                    if (!string(v.text)) return false;
+                    v.kind = text_ok_ ? Kind::String : Kind::Unread;
+                    return true;
                 } else {
                     std::string unused;
-                    return string(unused);
+                    return string(unused, false);
                 }
             case 't':
                 if (!literal("true")) return false;
@@ -355,19 +413,26 @@ private:
         return true;
     }
 
-    // Reads a string starting at the opening quote into `out`, reserved to
-    // its exact decoded length first so that it never reallocates.
-    bool string(std::string& out) {
+    // Reads a string starting at the opening quote into `out` (when `decode`
+    // in the second pass), reserved to its exact decoded length first so that
+    // it never reallocates. A text that is not valid Unicode (lenient only)
+    // clears text_ok_ and is left undecoded.
+    bool string(std::string& out, bool decode = true) {
         std::size_t length = 0;
-        if constexpr (Build) {
-            const char* start = p_;
-            if (!scan_string<false>(out, length)) return false;
-            p_ = start;
-            out.reserve(length);
-            return scan_string<true>(out, length);
-        } else {
-            return scan_string<false>(out, length);
-        }
+        text_ok_ = true;
+        const char* start = p_;
+        if (!scan_string<false>(out, length)) return false;
+        if (!Build || !decode || !text_ok_) return true;
+        p_ = start;
+        out.reserve(length);
+        return scan_string<true>(out, length);
+    }
+
+    // Invalid Unicode is a failure, or only noted in lenient mode.
+    bool bad_text(const char* reason) {
+        if (!lenient_) return fail(reason);
+        text_ok_ = false;
+        return true;
     }
 
     // Reads a string starting at the opening quote: appends it to `out`
@@ -398,9 +463,12 @@ private:
             }
             if (b < 0x20) return fail("control character in string");
             if (b >= 0x80) {
-                const std::size_t n = utf8_sequence(reinterpret_cast<const unsigned char*>(p_),
-                                                    reinterpret_cast<const unsigned char*>(end_));
-                if (n == 0) return fail("invalid UTF-8");
+                std::size_t n = utf8_sequence(reinterpret_cast<const unsigned char*>(p_),
+                                              reinterpret_cast<const unsigned char*>(end_));
+                if (n == 0) {
+                    if (!bad_text("invalid UTF-8")) return false;
+                    n = 1;
+                }
                 if constexpr (Emit) {
                     out.append(p_, n);
                 } else {
@@ -438,20 +506,23 @@ private:
             std::uint32_t cp = 0;
             if (!hex4(cp)) return false;
             if (cp >= 0xDC00 && cp <= 0xDFFF) {
-                p_ = escape;
-                return fail("lone surrogate escape");
+                if (!lenient_) p_ = escape;
+                if (!bad_text("lone surrogate escape")) return false;
+                continue;
             }
             if (cp >= 0xD800 && cp <= 0xDBFF) {
                 std::uint32_t low = 0;
                 if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') {
-                    p_ = escape;
-                    return fail("lone surrogate escape");
+                    if (!lenient_) p_ = escape;
+                    if (!bad_text("lone surrogate escape")) return false;
+                    continue;
                 }
                 p_ += 2;
                 if (!hex4(low)) return false;
                 if (low < 0xDC00 || low > 0xDFFF) {
-                    p_ = escape;
-                    return fail("lone surrogate escape");
+                    if (!lenient_) p_ = escape;
+                    if (!bad_text("lone surrogate escape")) return false;
+                    continue;
                 }
                 cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
             }
@@ -469,6 +540,8 @@ private:
     std::vector<std::size_t>& counts_;
     std::size_t next_count_ = 0;
     Failure failure_;
+    const bool lenient_;
+    bool text_ok_ = true;  // the last string read was valid Unicode
 };
 
 void set_error(std::string* error, const Failure& f) {
@@ -478,9 +551,7 @@ void set_error(std::string* error, const Failure& f) {
     *error += std::to_string(f.offset);
 }
 
-}  // namespace
-
-std::optional<Value> parse(std::string_view text, std::string* error) {
+std::optional<Value> parse_text(std::string_view text, std::string* error, bool lenient) {
     if (text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0) {
         set_error(error, {"byte-order mark", 0});
         return std::nullopt;
@@ -488,7 +559,7 @@ std::optional<Value> parse(std::string_view text, std::string* error) {
     std::vector<std::size_t> counts;
     {
         Value unused;
-        Pass<false> check(text, counts);
+        Pass<false> check(text, counts, lenient);
         if (!check.run(unused)) {
             set_error(error, check.failure());
             return std::nullopt;
@@ -496,13 +567,21 @@ std::optional<Value> parse(std::string_view text, std::string* error) {
     }
     std::optional<Value> result;
     result.emplace();
-    Pass<true> build(text, counts);
+    Pass<true> build(text, counts, lenient);
     if (!build.run(*result)) {  // cannot happen after the first pass
         set_error(error, build.failure());
         wipe(*result);
         result.reset();
     }
     return result;
+}
+
+}  // namespace
+
+std::optional<Value> parse(std::string_view text, std::string* error) { return parse_text(text, error, false); }
+
+std::optional<Value> parse_for_records(std::string_view text, std::string* error) {
+    return parse_text(text, error, true);
 }
 
 void wipe(Value& value) {

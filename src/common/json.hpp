@@ -11,7 +11,10 @@
 
 namespace orv::json {
 
-enum class Kind : std::uint8_t { Null, Bool, Int, Uint, Float, String, Array, Object };
+// Unread: only from parse_for_records, a value that may be skipped but not
+// read (a container beyond max_depth, a text or an object key that is not
+// valid Unicode); it holds nothing.
+enum class Kind : std::uint8_t { Null, Bool, Int, Uint, Float, String, Array, Object, Unread };
 
 struct Value;
 using Member = std::pair<std::string, Value>;
@@ -46,6 +49,13 @@ inline constexpr int max_depth = 127;
 // Fails on a byte-order mark, invalid UTF-8, nesting beyond max_depth,
 // empty input or trailing garbage. `error` (optional) receives a short reason.
 std::optional<Value> parse(std::string_view text, std::string* error = nullptr);
+
+// The same syntax for a text that records are read from, where the limits
+// bind only the values that are read: a container nested beyond max_depth is
+// scanned without a depth limit, and a string that is not valid Unicode is
+// accepted; each is left as a Kind::Unread value (an object with such a key
+// too), which every record reader refuses.
+std::optional<Value> parse_for_records(std::string_view text, std::string* error = nullptr);
 
 // Overwrites every string of the tree (keys and values) with zeros over its
 // whole capacity; used on argument trees that carried secrets.

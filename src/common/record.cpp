@@ -147,6 +147,7 @@ std::string describe(const json::Value& value) {
     }
     case json::Kind::Array: return "sequence";
     case json::Kind::Object: return "map";
+    case json::Kind::Unread: return "value nested too deep or not valid Unicode";
     }
     return "unit value";
 }

@@ -7,6 +7,7 @@
 #include "common/file_version.hpp"
 #include "common/json.hpp"
 #include "common/secret.hpp"
+#include "common/stored_record.hpp"
 #include "crypto/aead.hpp"
 #include "crypto/wrap_fields.hpp"
 
@@ -47,19 +48,6 @@ constexpr std::array v2_fields{
 };
 constexpr auto v2_shape = make_shape("TotpFileV2", v2_fields);
 
-template <class T>
-std::optional<T> parse_whole(std::string_view bytes) {
-    auto value = json::parse(bytes);
-    if (!value) return std::nullopt;
-    std::optional<T> out;
-    try {
-        out = record::read<T>(*value);
-    } catch (const record::Error&) {
-    }
-    json::wipe(*value);  // the payload's tree holds copies of the secrets
-    return out;
-}
-
 std::string number(std::uint32_t v) { return std::to_string(v); }
 
 }  // namespace
@@ -74,9 +62,9 @@ Result<std::uint32_t, TotpError> peek_totp_version(std::string_view bytes) {
     return *version;
 }
 
-std::optional<TotpFileV1> parse_totp_file_v1(std::string_view bytes) { return parse_whole<TotpFileV1>(bytes); }
-std::optional<TotpFileV2> parse_totp_file_v2(std::string_view bytes) { return parse_whole<TotpFileV2>(bytes); }
-std::optional<TotpData> parse_totp_data(std::string_view bytes) { return parse_whole<TotpData>(bytes); }
+std::optional<TotpFileV1> parse_totp_file_v1(std::string_view bytes) { return read_stored<TotpFileV1>(bytes, false); }
+std::optional<TotpFileV2> parse_totp_file_v2(std::string_view bytes) { return read_stored<TotpFileV2>(bytes, false); }
+std::optional<TotpData> parse_totp_data(std::string_view bytes) { return read_stored<TotpData>(bytes, true); }
 
 std::string serialize_totp_data(const std::vector<TotpEntry>& entries) {
     std::string out;

@@ -7,6 +7,7 @@
 #include "common/file_version.hpp"
 #include "common/json.hpp"
 #include "common/read_file.hpp"
+#include "common/stored_record.hpp"
 #include "crypto/aead.hpp"
 #include "crypto/stored_file.hpp"
 
@@ -48,21 +49,6 @@ constexpr std::array<record::Field, 7> v1_fields = {
     required<&VaultFileV1::nonce>("nonce"),
     required<&VaultFileV1::ciphertext>("ciphertext"),
 };
-
-// `secret`: the text is a decrypted payload, so the parsed tree's copies
-// of it are wiped too.
-template <class T>
-std::optional<T> parse_record(std::string_view text, bool secret = false) {
-    auto value = json::parse(text);
-    if (!value) return std::nullopt;
-    std::optional<T> out;
-    try {
-        out = record::read<T>(*value, record::KeyOrder::Text);
-    } catch (const record::Error&) {
-    }
-    if (secret) json::wipe(*value);
-    return out;
-}
 
 std::span<std::uint8_t> writable_bytes(std::string& s) {
     return {reinterpret_cast<std::uint8_t*>(s.data()), s.size()};
@@ -148,11 +134,9 @@ Result<std::uint32_t, VaultError> peek_vault_version(std::string_view bytes) {
     return *version;
 }
 
-std::optional<VaultFileV2> parse_vault_file_v2(std::string_view bytes) { return parse_record<VaultFileV2>(bytes); }
-std::optional<VaultFileV1> parse_vault_file_v1(std::string_view bytes) { return parse_record<VaultFileV1>(bytes); }
-std::optional<VaultData> parse_vault_data(std::string_view plaintext) {
-    return parse_record<VaultData>(plaintext, true);
-}
+std::optional<VaultFileV2> parse_vault_file_v2(std::string_view bytes) { return read_stored<VaultFileV2>(bytes, false); }
+std::optional<VaultFileV1> parse_vault_file_v1(std::string_view bytes) { return read_stored<VaultFileV1>(bytes, false); }
+std::optional<VaultData> parse_vault_data(std::string_view plaintext) { return read_stored<VaultData>(plaintext, true); }
 
 Result<OpenVault, VaultError> open_vault_data(const VaultFileV2& file, SecretBytes&& data_key) {
     SecretBytes key = std::move(data_key);  // wiped on every failure below

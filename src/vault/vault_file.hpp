@@ -60,8 +60,8 @@ const record::Shape& record_shape(record::Tag<VaultData>);
 const record::Shape& record_shape(record::Tag<VaultFileV2>);
 const record::Shape& record_shape(record::Tag<VaultFileV1>);
 
-// The readers take the whole text by the strict rules of json::parse and
-// record::read; nullopt on any failure (callers report VaultError::Corrupt).
+// The readers take the whole text by the rules of read_stored; nullopt on
+// any failure (callers report VaultError::Corrupt).
 Result<std::uint32_t, VaultError> peek_vault_version(std::string_view bytes);
 std::optional<VaultFileV2> parse_vault_file_v2(std::string_view bytes);
 std::optional<VaultFileV1> parse_vault_file_v1(std::string_view bytes);

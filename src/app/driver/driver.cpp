@@ -12,7 +12,8 @@ namespace {
 // Echoes a request's id exactly as it came (any JSON value).
 void write_value(std::string& out, const json::Value& v) {
     switch (v.kind) {
-    case json::Kind::Null: out += "null"; break;
+    case json::Kind::Null:
+    case json::Kind::Unread: out += "null"; break;
     case json::Kind::Bool: out += v.boolean ? "true" : "false"; break;
     case json::Kind::Int: out += std::to_string(v.int_value); break;
     case json::Kind::Uint: out += std::to_string(v.uint_value); break;

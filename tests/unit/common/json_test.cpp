@@ -400,6 +400,120 @@ TEST(JsonParse, LargePayload) {
     EXPECT_EQ(s->text.size(), 5'000'000u);
 }
 
+// ---------------------------------------------------------------- values records may skip
+
+// The value at `path` (member names or item indexes as text), or null.
+const Value* at(const Value& root, const std::vector<std::string>& path) {
+    const Value* cur = &root;
+    for (const std::string& step : path) {
+        if (cur->is_array()) {
+            const std::size_t i = std::stoul(step);
+            if (i >= cur->items.size()) return nullptr;
+            cur = &cur->items[i];
+        } else {
+            cur = cur->find_last(step);
+            if (cur == nullptr) return nullptr;
+        }
+    }
+    return cur;
+}
+
+TEST(JsonParseForRecords, DeepValuesAreScannedAndLeftUnread) {
+    for (const int depth : {126, 127, 128, 500, 1000, 100000}) {
+        SCOPED_TRACE(depth);
+        // Under the root object: the value's innermost level is depth + 1.
+        const std::string arrays = "{\"a\":" + nested(depth, '[', ']') + ",\"b\":\"x\"}";
+        EXPECT_EQ(parse(arrays).has_value(), depth + 1 <= max_depth);
+        auto v = parse_for_records(arrays);
+        ASSERT_TRUE(v);
+        EXPECT_EQ(at(*v, {"b"})->text, "x");  // what follows is still read
+        // Levels 1..127 are built; the container at level 128 is unread.
+        const Value* cur = at(*v, {"a"});
+        int level = 2;
+        while (cur->is_array() && !cur->items.empty()) {
+            cur = &cur->items[0];
+            ++level;
+        }
+        if (depth + 1 <= max_depth) {
+            EXPECT_TRUE(cur->is_array());
+            EXPECT_EQ(level, depth + 1);
+        } else {
+            EXPECT_EQ(cur->kind, Kind::Unread);
+            EXPECT_EQ(level, max_depth + 1);
+        }
+    }
+    // Objects, mixed with scalars of every kind, deep in a skipped value.
+    std::string mixed = "{\"k\":";
+    for (int i = 0; i < 600; ++i) mixed += "{\"o\":[1,-2.5e3,true,null,\"s\\u00e9\\ud83d\\ude00\",";
+    mixed += "{}";
+    for (int i = 0; i < 600; ++i) mixed += "]}";
+    mixed += "}";
+    EXPECT_FALSE(parse(mixed));
+    EXPECT_TRUE(parse_for_records(mixed));
+}
+
+TEST(JsonParseForRecords, SkippedValuesStillFollowTheSyntax) {
+    const std::string deep(200, '[');
+    const std::string undeep(200, ']');
+    const std::vector<Case> cases = {
+        {"mismatched bracket", "{\"a\":" + deep + "}" + std::string(199, ']') + "}"},
+        {"unclosed", "{\"a\":" + deep},
+        {"trailing comma", "{\"a\":" + deep + "1," + undeep + "}"},
+        {"missing colon", "{\"a\":" + deep + "{\"k\" 1}" + undeep + "}"},
+        {"non-string key", "{\"a\":" + deep + "{1:2}" + undeep + "}"},
+        {"bad literal", "{\"a\":" + deep + "nul" + undeep + "}"},
+        {"bad number", "{\"a\":" + deep + "01" + undeep + "}"},
+        {"raw control character", "{\"a\":" + deep + "\"a\nb\"" + undeep + "}"},
+        {"bad escape", "{\"a\":" + deep + "\"\\x\"" + undeep + "}"},
+        {"short \\u escape", "{\"a\":" + deep + "\"\\u12\"" + undeep + "}"},
+        {"unterminated string", "{\"a\":" + deep + "\"abc"},
+        {"trailing garbage", "{\"a\":" + deep + undeep + "}x"},
+        {"raw control character in a shallow string", "{\"a\":\"\xff\x01\"}"},
+        {"byte-order mark", "\xEF\xBB\xBF{\"a\":" + deep + undeep + "}"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(parse_for_records(c.text).has_value()) << c.name;
+    }
+}
+
+TEST(JsonParseForRecords, TextsThatAreNotUnicodeAreLeftUnread) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<std::string> unread;  // path of the unread value ({} = the root)
+    } cases[] = {
+        {"invalid byte", "{\"a\":\"x\xffy\",\"b\":\"\xc3\xa9\"}", {"a"}},
+        {"overlong", "{\"a\":\"\xc0\x80\",\"b\":\"\xc3\xa9\"}", {"a"}},
+        {"encoded surrogate", "{\"a\":\"\xed\xa0\x80\",\"b\":\"\xc3\xa9\"}", {"a"}},
+        {"truncated sequence", "{\"a\":\"\xe2\x82\",\"b\":\"\xc3\xa9\"}", {"a"}},
+        {"lone low surrogate escape", "{\"a\":\"\\udc00\",\"b\":\"\xc3\xa9\"}", {"a"}},
+        {"lone high surrogate escape", "{\"a\":\"\\ud800x\",\"b\":\"\xc3\xa9\"}", {"a"}},
+        {"high surrogate then no low", "{\"a\":\"\\ud800\\u0041\",\"b\":\"\xc3\xa9\"}", {"a"}},
+        {"array item", "[\"\xff\",\"\xc3\xa9\"]", {"0"}},
+        {"object key", "[{\"\xff\":1},\"\xc3\xa9\"]", {"0"}},
+        {"root key", "{\"b\":\"\xc3\xa9\",\"\xff\":1}", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(parse(c.text));
+        auto v = parse_for_records(c.text);
+        ASSERT_TRUE(v);
+        const Value* unread = at(*v, c.unread);
+        ASSERT_NE(unread, nullptr);
+        EXPECT_EQ(unread->kind, Kind::Unread);
+        EXPECT_TRUE(unread->text.empty());
+        if (!c.unread.empty()) {
+            // Its valid neighbour is decoded as usual.
+            const Value* good = v->is_array() ? &v->items[1] : v->find_last("b");
+            EXPECT_EQ(good->text, "\xc3\xa9");
+        }
+    }
+    // Valid texts read exactly as the strict reader reads them.
+    const std::string valid = "{\"a\":[\"\\ud83d\\ude00\",\"\xf0\x9f\x98\x80\",{\"k\":\"\\n\"}]}";
+    EXPECT_EQ(parse_for_records(valid)->members[0].second.items[0].text, parse(valid)->members[0].second.items[0].text);
+    EXPECT_EQ(parse_for_records(valid)->members[0].second.items[2].members[0].second.text, "\n");
+}
+
 // ---------------------------------------------------------------- wipe
 
 TEST(JsonWipe, EmptiesEveryString) {

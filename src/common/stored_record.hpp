@@ -1,0 +1,28 @@
+// Reading one record from the whole text of a stored file or of a decrypted
+// payload: the rules both stores share (limits bind only what is read).
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "common/json.hpp"
+#include "common/record.hpp"
+
+namespace orv {
+
+// The record, or nullopt when the text breaks a rule. `secret`: the text is
+// a decrypted payload, so the parsed tree's copies of it are wiped too.
+template <class T>
+std::optional<T> read_stored(std::string_view text, bool secret) {
+    auto value = json::parse_for_records(text);
+    if (!value) return std::nullopt;
+    std::optional<T> out;
+    try {
+        out = record::read<T>(*value, record::KeyOrder::Text);
+    } catch (const record::Error&) {
+    }
+    if (secret) json::wipe(*value);
+    return out;
+}
+
+}  // namespace orv
