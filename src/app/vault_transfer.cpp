@@ -39,9 +39,15 @@ Result<bool, std::string> export_vault(App& app) {
     if (!chosen) return false;
     if (!usable(*chosen)) return Err{internal};
 
-    std::error_code ec;
-    fs::copy_file(*source, *chosen, fs::copy_options::overwrite_existing, ec);
-    if (ec) return Err{std::string("e.copyFailed")};
+    // Through the durable writer: a failed copy (a full disk) leaves an
+    // older backup there exactly as it was, and no fragment of the new one.
+    const auto bytes = read_file(*source);
+    if (!bytes) return Err{std::string("e.copyFailed")};
+    AtomicWriteOptions options;
+    options.fallback_name = vault::vault_fallback_name;
+    options.make_folders = false;
+    options.unique_temp = true;
+    if (write_file_atomic(*chosen, *bytes, options) != AtomicWrite::Ok) return Err{std::string("e.copyFailed")};
     return true;
 }
 

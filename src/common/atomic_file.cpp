@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/random.hpp"
 #include "common/utf8.hpp"
 
 namespace orv {
@@ -55,6 +56,34 @@ void sync_folder(const fs::path& folder) {
     ::close(fd);
 }
 
+// Creates the temporary file for `target` exclusively: the shared name after
+// removing a leftover, or a name of its own. Sets `temp` to the name used.
+int create_temp(const fs::path& target, const AtomicWriteOptions& options, fs::path& temp) {
+    constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    if (!options.unique_temp) {
+        temp = temp_path_for(target, options.fallback_name);
+        if (!remove_stale(temp)) return -1;
+        return retry_open(temp.c_str(), flags, 0600);
+    }
+    static constexpr char hex[] = "0123456789abcdef";
+    const fs::path shared = temp_path_for(target, options.fallback_name);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        unsigned char raw[6];
+        if (!random_bytes(raw, sizeof raw)) return -1;
+        std::string suffix = ".";
+        for (unsigned char b : raw) {
+            suffix.push_back(hex[b >> 4]);
+            suffix.push_back(hex[b & 0xF]);
+        }
+        std::string name = shared.filename().string();
+        name.insert(name.size() - 4, suffix);  // before ".tmp"
+        temp = shared.parent_path() / name;
+        const int fd = retry_open(temp.c_str(), flags, 0600);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
 // Moves `temp` to `target` without replacing an existing file.
 AtomicWrite publish_if_absent(const fs::path& temp, const fs::path& target) {
     if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
@@ -79,6 +108,24 @@ fs::path temp_path_for(const fs::path& target, std::string_view fallback_name) {
     return target.parent_path() / name;
 }
 
+std::optional<fs::path> link_destination(const fs::path& target) {
+    fs::path current = target;
+    // As many links as the kernel follows in one lookup.
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0) {
+            if (errno == ENOENT) return current;  // the write creates it
+            return std::nullopt;
+        }
+        if (!S_ISLNK(st.st_mode)) return current;
+        std::error_code ec;
+        fs::path next = fs::read_symlink(current, ec);
+        if (ec || next.empty()) return std::nullopt;
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    return std::nullopt;
+}
+
 bool make_private_dirs(const fs::path& folder) {
     if (folder.empty()) return true;
     struct stat st {};
@@ -90,13 +137,17 @@ bool make_private_dirs(const fs::path& folder) {
     return errno == EEXIST && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-AtomicWrite write_file_atomic(const fs::path& target, std::string_view bytes, const AtomicWriteOptions& options) {
+AtomicWrite write_file_atomic(const fs::path& requested, std::string_view bytes, const AtomicWriteOptions& options) {
+    // Resolved once: the temporary file, the rename and the folder flush all
+    // happen beside the file the link leads to, never over the link itself.
+    const auto destination = link_destination(requested);
+    if (!destination) return AtomicWrite::Failed;
+    const fs::path& target = *destination;
     const fs::path folder = target.parent_path();
-    if (!make_private_dirs(folder)) return AtomicWrite::Failed;
+    if (options.make_folders && !make_private_dirs(folder)) return AtomicWrite::Failed;
 
-    const fs::path temp = temp_path_for(target, options.fallback_name);
-    if (!remove_stale(temp)) return AtomicWrite::Failed;
-    const int fd = retry_open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    fs::path temp;
+    const int fd = create_temp(target, options, temp);
     if (fd < 0) return AtomicWrite::Failed;
 
     bool written = write_all(fd, bytes);

@@ -10,7 +10,10 @@ namespace orv {
 // The file's bytes, or nullopt when it cannot be opened or read (a folder included).
 std::optional<std::string> read_file(const std::filesystem::path& path);
 
-// Something exists at `path`: its metadata can be read (a folder counts).
+// Something exists at `path`: its metadata can be read through any links (a
+// folder counts). The one "is the store there" rule of both stores: a
+// dangling link, a loop or a place that cannot be looked at is nothing there,
+// so a create then writes the file (through the link) or fails.
 bool metadata_readable(const std::filesystem::path& path);
 
 }  // namespace orv

@@ -80,7 +80,7 @@ Result<TotpSession, TotpError> open_v1(std::string_view bytes, std::string_view 
 
 }  // namespace
 
-bool totp_exists(const fs::path& path) { return file_exists(path); }
+bool totp_exists(const fs::path& path) { return metadata_readable(path); }
 
 bool totp_has_recovery(const fs::path& path) {
     auto bytes = read_file(path);
@@ -117,7 +117,7 @@ Result<TotpSession, TotpError> open_totp_data(const TotpFileV2& file, SecretByte
 
 Result<std::optional<std::string>, TotpError> create_totp(TotpState& state, const fs::path& path,
                                                           std::string_view password, bool with_recovery) {
-    if (!file_absent(path)) return Err{TotpError::AlreadyExists};
+    if (metadata_readable(path)) return Err{TotpError::AlreadyExists};
     auto key = new_data_key();
     if (!key) return Err{key.error()};
     auto pw = wrap_key(password, totp_params, *key);

@@ -1,7 +1,4 @@
 // Opening and closing the vault, and the general change pattern.
-#include <cerrno>
-#include <sys/stat.h>
-
 #include "common/random.hpp"
 #include "common/read_file.hpp"
 #include "crypto/recovery.hpp"
@@ -11,15 +8,6 @@
 namespace orv::vault {
 
 namespace {
-
-enum class Presence : std::uint8_t { Present, Absent, Unknown };
-
-// Only "does not exist" counts as absent: any other failure to look may hide a file.
-Presence presence(const std::filesystem::path& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) return Presence::Present;
-    return errno == ENOENT ? Presence::Absent : Presence::Unknown;
-}
 
 std::optional<KeyWrap> wrap_recovery(const std::string& code, const SecretBytes& data_key) {
     std::string normalized = normalize_recovery_code(code);
@@ -35,11 +23,7 @@ Result<std::optional<std::string>, VaultError> VaultState::create(const VaultLoc
                                                                   std::string_view level, bool with_recovery) {
     const auto path = where();
     if (!path) return Err{VaultError::Io};
-    switch (presence(*path)) {
-    case Presence::Present: return Err{VaultError::AlreadyExists};
-    case Presence::Unknown: return Err{VaultError::Io};
-    case Presence::Absent: break;
-    }
+    if (metadata_readable(*path)) return Err{VaultError::AlreadyExists};
 
     OpenVault vault;
     vault.level = std::string(level);

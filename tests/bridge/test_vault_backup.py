@@ -1,5 +1,7 @@
 """Exporting a backup copy of the vault file and restoring the vault from one."""
 import json
+import os
+import subprocess
 
 import pytest
 
@@ -111,3 +113,53 @@ def test_restore_into_a_fresh_home_creates_the_folder(driver, tmp_path):
     assert driver.ok("restore_vault") is True
     assert vault_bytes(driver) == backup.read_bytes()
     assert driver.ok("vault_level") == "fort"
+
+
+@pytest.fixture
+def small_disk(tmp_path):
+    """A 512 KiB tmpfs of our own, so that a full disk is real."""
+    if os.geteuid() != 0:
+        pytest.skip("mounting a small tmpfs needs root; this test runs where the tests run as root (CI)")
+    mount = tmp_path / "small"
+    mount.mkdir()
+    done = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=512k,mode=0700", "tmpfs", str(mount)],
+                          capture_output=True, text=True)
+    assert done.returncode == 0, "mount of a tmpfs failed: " + done.stderr
+    yield mount
+    subprocess.run(["umount", "-l", str(mount)], check=False)
+
+
+def fill_up(folder):
+    """Writes a filler file until the disk is full."""
+    with open(folder / "filler", "wb", buffering=0) as f:
+        try:
+            while True:
+                f.write(b"\0" * 4096)
+        except OSError as e:
+            assert e.errno == 28, e  # ENOSPC
+
+
+def test_export_on_a_full_disk_keeps_the_old_backup_and_leaves_nothing(opened, small_disk):
+    # A vault larger than the old backup: a copy that truncated first would
+    # leave a fragment of the new one in its place.
+    opened.ok("add_entry", input={"name": "big", "username": "", "password": "p", "url": "",
+                                  "note": os.urandom(70_000).hex()})
+    assert len(vault_bytes(opened)) > 180_000
+    old = small_disk / "backup.orvane"
+    old.write_bytes(os.urandom(100 * 1024))
+    kept = old.read_bytes()
+    fill_up(small_disk)
+
+    opened.send({"dialog": str(old)})
+    assert opened.err("export_vault") == "e.copyFailed"
+    assert old.read_bytes() == kept
+    opened.send({"dialog": str(small_disk / "new.orvane")})
+    assert opened.err("export_vault") == "e.copyFailed"
+    assert sorted(p.name for p in small_disk.iterdir()) == ["backup.orvane", "filler"]
+
+    # With room again the same export replaces the old backup whole.
+    (small_disk / "filler").unlink()
+    opened.send({"dialog": str(old)})
+    assert opened.ok("export_vault") is True
+    assert old.read_bytes() == vault_bytes(opened)
+    assert sorted(p.name for p in small_disk.iterdir()) == ["backup.orvane"]
