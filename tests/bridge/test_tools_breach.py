@@ -162,7 +162,7 @@ def test_body_cut_short_is_unreadable(checker, service):
     assert d.err("check_pwned", id=entry) == "e.hibpUnreadable"
 
 
-LINE = f"{SUFFIX}:3\r\n".encode()  # the answer a cut must never lose: a breached password
+LINE = f"{SUFFIX}:3\r\n".encode()  # a breached password: no cut answer may turn it into 0
 OK_HEAD = b"HTTP/1.1 200 OK\r\n"
 CHUNKED = OK_HEAD + b"Transfer-Encoding: chunked\r\n\r\n"
 LENGTH = OK_HEAD + b"Content-Length: %d\r\n\r\n"
@@ -197,8 +197,8 @@ COMPLETE_ANSWERS = [
 ]
 
 
-@pytest.mark.parametrize("label,answer", COMPLETE_ANSWERS, ids=[c[0] for c in COMPLETE_ANSWERS])
-def test_complete_framed_answers_are_read(checker, service, label, answer):
+@pytest.mark.parametrize("answer", [c[1] for c in COMPLETE_ANSWERS], ids=[c[0] for c in COMPLETE_ANSWERS])
+def test_complete_framed_answers_are_read(checker, service, answer):
     d, entry = checker
     service.reset(raw(answer))
     assert d.ok("check_pwned", id=entry) == 3
@@ -209,7 +209,6 @@ def second_query_gets(checker, service, answer):
     d, _ = checker
     add(d, "other", "letmein")
     service.reset(by_prefix({PREFIX: f"{SUFFIX}:3\n", sha1_hex("letmein")[:5]: answer}))
-    return d
 
 
 @pytest.mark.parametrize("data,key", [c[1:] for c in CUT_ANSWERS], ids=[c[0] for c in CUT_ANSWERS])
