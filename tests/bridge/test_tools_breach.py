@@ -36,18 +36,32 @@ def service(servers):
     return tls
 
 
-def service_env(pki, service, ca=True):
-    env = {"ORVANE_PWNED_URL": service.url, "ORVANE_DRIVER_STALL_SECONDS": str(STALL), "NO_PROXY": "*"}
+def service_env(pki, service, ca=True, stall=None):
+    # The short stall limit only where a test waits for it: on a loaded
+    # machine a handshake alone may take longer.
+    env = {"ORVANE_PWNED_URL": service.url, "NO_PROXY": "*"}
+    if stall:
+        env["ORVANE_DRIVER_STALL_SECONDS"] = str(stall)
     if ca:
         env["ORVANE_CA_FILE"] = str(pki[0])
     return env
 
 
+def open_checker(make_driver, vault_template, env):
+    d = open_vault(make_driver, vault_template, env)
+    return d, add(d, "site", PASSWORD)
+
+
 @pytest.fixture
 def checker(make_driver, vault_template, pki, service):  # noqa: F811
     """An open vault with one entry whose password is PASSWORD; gives (driver, id)."""
-    d = open_vault(make_driver, vault_template, service_env(pki, service))
-    return d, add(d, "site", PASSWORD)
+    return open_checker(make_driver, vault_template, service_env(pki, service))
+
+
+@pytest.fixture
+def stall_checker(make_driver, vault_template, pki, service):  # noqa: F811
+    """As `checker`, with the driver's stall limit cut to STALL seconds."""
+    return open_checker(make_driver, vault_template, service_env(pki, service, stall=STALL))
 
 
 def test_query_sends_prefix_path_and_padding_header(checker, service):
@@ -204,9 +218,8 @@ def test_complete_framed_answers_are_read(checker, service, answer):
     assert d.ok("check_pwned", id=entry) == 3
 
 
-def second_query_gets(checker, service, answer):
+def second_query_gets(d, service, answer):
     """Adds a second entry whose query gets `answer`, the first one a good count."""
-    d, _ = checker
     add(d, "other", "letmein")
     service.reset(by_prefix({PREFIX: f"{SUFFIX}:3\n", sha1_hex("letmein")[:5]: answer}))
 
@@ -216,7 +229,7 @@ def test_an_answer_cut_short_is_never_a_count(checker, service, data, key):
     d, entry = checker
     service.reset(raw(data))
     assert d.call("check_pwned", id=entry) == {"err": key}
-    second_query_gets(checker, service, raw(data))
+    second_query_gets(d, service, raw(data))
     assert d.call("check_all_pwned") == {"err": key}
     assert len(service.requests) == 2
 
@@ -231,14 +244,14 @@ STALLS = [
 
 
 @pytest.mark.parametrize("data,key", [s[1:] for s in STALLS], ids=[s[0] for s in STALLS])
-def test_a_stalled_transfer_fails(checker, service, servers, data, key):
-    d, entry = checker
+def test_a_stalled_transfer_fails(stall_checker, service, servers, data, key):
+    d, entry = stall_checker
     stall = raw(data, then=lambda: servers[0].release.wait(STALL * 5))
     service.reset(stall)
     started = time.monotonic()
     assert d.err("check_pwned", id=entry) == key
     assert STALL - 0.5 <= time.monotonic() - started < STALL * 4
-    second_query_gets(checker, service, stall)
+    second_query_gets(d, service, stall)
     assert d.err("check_all_pwned") == key
 
 
