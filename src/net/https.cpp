@@ -41,6 +41,18 @@ bool starts_with_nocase(std::string_view text, std::string_view prefix) {
     return true;
 }
 
+bool contains_nocase(std::string_view text, std::string_view word) {
+    for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
+        if (starts_with_nocase(text.substr(i), word)) return true;
+    }
+    return false;
+}
+
+// The statuses libcurl follows when they carry a Location.
+bool follows(long code) { return code == 301 || code == 302 || code == 303 || code == 307 || code == 308; }
+
+bool has_body(long code) { return code != 204 && code != 304; }
+
 // What one transfer learns along the way; the callbacks fill it in.
 struct Transfer {
     CURL* curl = nullptr;
@@ -48,7 +60,10 @@ struct Transfer {
     std::size_t max_body = 0;
     std::size_t received = 0;
     bool block_has_location = false;
+    bool block_http1 = false;
+    bool block_framed = false;  // Content-Length or chunked coding announced
     bool headers_done = false;  // the final answer's status and headers are in
+    bool body_framed = true;    // false: an HTTP/1 body that ends at the close
     long status = 0;
     bool too_large = false;
     bool sink_refused = false;
@@ -71,15 +86,20 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     if (t.headers_done) return line.size();  // trailers
     if (starts_with_nocase(line, "http/")) {
         t.block_has_location = false;
+        t.block_http1 = starts_with_nocase(line, "http/1.");
+        t.block_framed = false;
     } else if (starts_with_nocase(line, "location:")) {
         t.block_has_location = true;
+    } else if (starts_with_nocase(line, "content-length:") ||
+               (starts_with_nocase(line, "transfer-encoding:") && contains_nocase(line, "chunked"))) {
+        t.block_framed = true;
     } else if (line == "\r\n" || line == "\n") {
         long code = 0;
         curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &code);
-        const bool redirect = code >= 300 && code < 400 && t.block_has_location;
-        if (code >= 200 && !redirect) {
+        if (code >= 200 && !(follows(code) && t.block_has_location)) {
             t.headers_done = true;
             t.status = code;
+            t.body_framed = t.block_framed || !t.block_http1 || !has_body(code);
         }
     }
     return line.size();
@@ -174,7 +194,8 @@ Result<long, HttpsError> perform(const HttpsRequest& request, const BodySink& si
     curl_easy_setopt(c, CURLOPT_USERAGENT, "Orvane");
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_body));
+    // No CURLOPT_MAXFILESIZE: it fails at the Content-Length line, before the
+    // headers are in and the status known; on_body keeps the cap instead.
     if (headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
     curl_blob blob{};
     if (*roots) {
@@ -192,14 +213,16 @@ Result<long, HttpsError> perform(const HttpsRequest& request, const BodySink& si
 
     const CURLcode rc = curl_easy_perform(c);
     if (rc == CURLE_OK) {
-        // An answer without a final block (e.g. the last redirect had no
-        // Location) still has its status.
-        long code = t.status;
-        if (!t.headers_done) curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code);
-        return code;
+        // libcurl takes a close in the middle of the headers for a complete
+        // answer; it is not one.
+        if (!t.headers_done) return Err(failure(HttpsFailure::Request, t, "closed before the headers ended"));
+        // Over TLS a body that ends at the close cannot be told from a cut
+        // one: libcurl ignores a missing close_notify.
+        if (!t.body_framed) return Err(failure(HttpsFailure::Body, t, "body ended by a close, without a length"));
+        return t.status;
     }
     std::string detail = curl_easy_strerror(rc);
-    if (t.too_large || rc == CURLE_FILESIZE_EXCEEDED) return Err(failure(HttpsFailure::TooLarge, t, detail));
+    if (t.too_large) return Err(failure(HttpsFailure::TooLarge, t, detail));
     if (t.sink_refused) return Err(failure(HttpsFailure::Sink, t, detail));
     if (t.stalled) return Err(failure(HttpsFailure::Stalled, t, "no byte for the stall time"));
     return Err(failure(t.headers_done ? HttpsFailure::Body : HttpsFailure::Request, t, detail));

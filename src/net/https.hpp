@@ -28,9 +28,11 @@ struct HttpsRequest {
 };
 
 enum class HttpsFailure : std::uint8_t {
-    Request,   // no final status and headers: address, connection, TLS, scheme, redirects
-    Stalled,   // no byte for the stall time, before or during the body
-    Body,      // the exchange broke while the body was read
+    Request,   // no final status and headers: address, connection, TLS, scheme, redirects,
+               // a close before the headers ended
+    Stalled,   // no byte for the stall time, before or during the body (see status)
+    Body,      // the body broke: short of its length or chunked end, or an
+               // HTTP/1 body without either (it ends at a close TLS cannot vouch for)
     TooLarge,  // the body went over max_body
     Sink,      // the sink refused a chunk (or writing the file failed)
 };
@@ -38,6 +40,7 @@ enum class HttpsFailure : std::uint8_t {
 struct HttpsError {
     HttpsFailure kind = HttpsFailure::Request;
     long status = 0;     // the final answer's status when its headers were in, else 0
+                         // (so 0 tells a failure before the headers from one in the body)
     std::string detail;  // libcurl's message, for logs only
 };
 

@@ -103,12 +103,11 @@ Result<std::int64_t, BreachError> pwned_count(std::string_view password) {
     request.max_body = range_body_cap;
     auto response = net::https_get(request);
     if (!response) {
-        const net::HttpsError& e = response.error();
-        // A refused status wins over a body that broke after it; a stall is
-        // a dead service, whenever it happens.
-        const bool failed = e.status >= 400 || e.kind == net::HttpsFailure::Request ||
-                            e.kind == net::HttpsFailure::Stalled;
-        return Err(failed ? BreachError::Failed : BreachError::Unreadable);
+        // Before the status and headers are in (a stall included) the query
+        // failed; after them it is the body that broke, unless the status
+        // had already refused the query.
+        const long status = response.error().status;
+        return Err(status == 0 || status >= 400 ? BreachError::Failed : BreachError::Unreadable);
     }
     if (response->status >= 400) return Err(BreachError::Failed);
     if (!is_valid_utf8(response->body)) return Err(BreachError::Unreadable);

@@ -14,8 +14,9 @@
 namespace orv::vault {
 
 enum class BreachError : std::uint8_t {
-    Failed,      // no usable answer: network, TLS, redirects, stall, status >= 400
-    Unreadable,  // the body broke, went over the cap or is not UTF-8
+    Failed,      // no status and headers (network, TLS, redirects, a cut or a stall
+                 // before they ended) or a status >= 400
+    Unreadable,  // the body broke, stalled, went over the cap or is not UTF-8
 };
 
 std::string breach_error_key(BreachError error);

@@ -37,14 +37,15 @@ def vault(make_driver, vault_template):
 
 class Clock:
     """The driver's wall clock, set from the test through libfaketime; it runs
-    on from each time set."""
+    on from each time set, or stands still there when `frozen`."""
 
-    def __init__(self, path):
+    def __init__(self, path, frozen=False, start=1_600_000_000):
         self.path = path
-        self.set(1_600_000_000)
+        self.start = "" if frozen else "@"
+        self.set(start)
 
     def set(self, seconds):
-        self.path.write_text(f"@{time.strftime('%Y-%m-%d %H:%M:%S', time.gmtime(seconds))}\n")
+        self.path.write_text(f"{self.start}{time.strftime('%Y-%m-%d %H:%M:%S', time.gmtime(seconds))}\n")
         self.now = seconds
 
     def env(self):

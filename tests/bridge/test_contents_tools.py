@@ -85,9 +85,11 @@ def test_find_weak_and_duplicates(vault):
     assert sorted(groups, key=lambda g: g[0]["name"]) == [ref("lower8", "again8"), ref("lower9", "again9")]
 
 
-def test_find_old_by_password_time_then_modified(timed_vault, clock):
+# The second start lies past 2262, where nanoseconds no longer fit 64 bits.
+@pytest.mark.parametrize("start", [1_600_000_000, 20_000_000_000])
+def test_find_old_by_password_time_then_modified(timed_vault, clock, start):
     v = timed_vault
-    start = clock.now
+    clock.set(start)
     stale = add(v, "stale")
     empty = add(v, "empty", "")
     clock.set(start + 5 * MONTH)
@@ -107,4 +109,9 @@ def test_find_old_by_password_time_then_modified(timed_vault, clock):
     for months in [0, -3, 10, 3_558_399_705_577, 2**63 - 1]:
         assert v.ok("find_old", months=months) == [], months
     assert empty not in [r["id"] for r in v.ok("find_old", months=1)]
+    times = {r["id"]: (r["modified"], r["password_modified"]) for r in v.ok("list_entries")}
+    want = {stale: (8, 0), fresh: (5, 5), renewed: (7, 7)}
+    for entry, months in want.items():
+        for value, month in zip(times[entry], months):
+            assert start + month * MONTH - 1 <= value < start + month * MONTH + 10, (entry, times[entry])
     assert v.err("find_old", months=1.5).startswith("invalid args `months` for command `find_old`: invalid type")

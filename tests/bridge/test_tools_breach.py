@@ -5,7 +5,7 @@ import time
 import pytest
 
 from contents_support import add, locked, open_vault, vault_template  # noqa: F401  (fixtures)
-from tls_range_server import Server, body, make_pki, sha1_hex
+from tls_range_server import Server, body, make_pki, raw, sha1_hex
 
 PASSWORD = "hunter2"
 DIGEST = sha1_hex(PASSWORD)
@@ -36,18 +36,32 @@ def service(servers):
     return tls
 
 
-def service_env(pki, service, ca=True):
-    env = {"ORVANE_PWNED_URL": service.url, "ORVANE_DRIVER_STALL_SECONDS": str(STALL), "NO_PROXY": "*"}
+def service_env(pki, service, ca=True, stall=None):
+    # The short stall limit only where a test waits for it: on a loaded
+    # machine a handshake alone may take longer.
+    env = {"ORVANE_PWNED_URL": service.url, "NO_PROXY": "*"}
+    if stall:
+        env["ORVANE_DRIVER_STALL_SECONDS"] = str(stall)
     if ca:
         env["ORVANE_CA_FILE"] = str(pki[0])
     return env
 
 
+def open_checker(make_driver, vault_template, env):
+    d = open_vault(make_driver, vault_template, env)
+    return d, add(d, "site", PASSWORD)
+
+
 @pytest.fixture
 def checker(make_driver, vault_template, pki, service):  # noqa: F811
     """An open vault with one entry whose password is PASSWORD; gives (driver, id)."""
-    d = open_vault(make_driver, vault_template, service_env(pki, service))
-    return d, add(d, "site", PASSWORD)
+    return open_checker(make_driver, vault_template, service_env(pki, service))
+
+
+@pytest.fixture
+def stall_checker(make_driver, vault_template, pki, service):  # noqa: F811
+    """As `checker`, with the driver's stall limit cut to STALL seconds."""
+    return open_checker(make_driver, vault_template, service_env(pki, service, stall=STALL))
 
 
 def test_query_sends_prefix_path_and_padding_header(checker, service):
@@ -111,6 +125,7 @@ FAILURES = [
     ("status 503", body("", status=503), "e.hibpFailed"),
     ("refused status with a body over the cap", body(b"x" * (CAP + 1), status=500, length=False),
      "e.hibpFailed"),
+    ("refused status with an announced body over the cap", body(b"x" * (CAP + 1), status=500), "e.hibpFailed"),
     ("body over the cap, announced", body(b"\n" * (CAP + 1)), "e.hibpUnreadable"),
     ("body over the cap, to the close", body(b"\n" * (CAP + 1), length=False), "e.hibpUnreadable"),
     ("invalid UTF-8", body(f"{SUFFIX}:3\n\xff\xfe\n".encode("latin-1")), "e.hibpUnreadable"),
@@ -161,23 +176,83 @@ def test_body_cut_short_is_unreadable(checker, service):
     assert d.err("check_pwned", id=entry) == "e.hibpUnreadable"
 
 
-@pytest.mark.parametrize("after_headers", [False, True], ids=["before the status", "in the body"])
-def test_a_stalled_transfer_fails(checker, service, servers, after_headers):
-    d, entry = checker
-    release = servers[0].release
+LINE = f"{SUFFIX}:3\r\n".encode()  # a breached password: no cut answer may turn it into 0
+OK_HEAD = b"HTTP/1.1 200 OK\r\n"
+CHUNKED = OK_HEAD + b"Transfer-Encoding: chunked\r\n\r\n"
+LENGTH = OK_HEAD + b"Content-Length: %d\r\n\r\n"
 
-    def stall(h):
-        if after_headers:
-            h.send_response(200)
-            h.send_header("Content-Length", "1000")
-            h.end_headers()
-            h.wfile.write(f"{SUFFIX}:3\n".encode())
-            h.wfile.flush()
-        release.wait(STALL * 5)
+
+def chunk(data):
+    return b"%x\r\n%s\r\n" % (len(data), data)
+
+
+# Each answer ends with the connection's close.
+CUT_ANSWERS = [
+    ("nothing at all", b"", "e.hibpFailed"),
+    ("closed after the status line", OK_HEAD, "e.hibpFailed"),
+    ("closed in the middle of a header", OK_HEAD + b"Content-Le", "e.hibpFailed"),
+    ("closed before the headers' empty line", OK_HEAD + b"Content-Length: 0\r\n", "e.hibpFailed"),
+    ("malformed status line", b"HTTQ/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", "e.hibpFailed"),
+    ("no status line", b"Content-Length: 0\r\n\r\n", "e.hibpFailed"),
+    ("chunked body without its last chunk", CHUNKED + chunk(LINE), "e.hibpUnreadable"),
+    ("chunked body cut inside a chunk", CHUNKED + chunk(LINE)[:-4], "e.hibpUnreadable"),
+    ("chunked body cut inside the last chunk", CHUNKED + chunk(LINE) + b"0\r\n", "e.hibpUnreadable"),
+    ("body one byte short of Content-Length", LENGTH % (len(LINE) + 1) + LINE, "e.hibpUnreadable"),
+    ("empty body short of Content-Length", LENGTH % 41, "e.hibpUnreadable"),
+    ("body ended by the close, no length", OK_HEAD + b"\r\n" + LINE, "e.hibpUnreadable"),
+    ("empty body ended by the close, no length", OK_HEAD + b"\r\n", "e.hibpUnreadable"),
+]
+
+COMPLETE_ANSWERS = [
+    ("chunked", CHUNKED + chunk(LINE[:10]) + chunk(LINE[10:]) + b"0\r\n\r\n"),
+    ("chunked with a trailer", CHUNKED + chunk(LINE) + b"0\r\nX-Trailer: 1\r\n\r\n"),
+    ("Content-Length", LENGTH % len(LINE) + LINE),
+    ("HTTP/1.0 with Content-Length", b"HTTP/1.0 200 OK\r\nContent-Length: %d\r\n\r\n%s" % (len(LINE), LINE)),
+]
+
+
+@pytest.mark.parametrize("answer", [c[1] for c in COMPLETE_ANSWERS], ids=[c[0] for c in COMPLETE_ANSWERS])
+def test_complete_framed_answers_are_read(checker, service, answer):
+    d, entry = checker
+    service.reset(raw(answer))
+    assert d.ok("check_pwned", id=entry) == 3
+
+
+def second_query_gets(d, service, answer):
+    """Adds a second entry whose query gets `answer`, the first one a good count."""
+    add(d, "other", "letmein")
+    service.reset(by_prefix({PREFIX: f"{SUFFIX}:3\n", sha1_hex("letmein")[:5]: answer}))
+
+
+@pytest.mark.parametrize("data,key", [c[1:] for c in CUT_ANSWERS], ids=[c[0] for c in CUT_ANSWERS])
+def test_an_answer_cut_short_is_never_a_count(checker, service, data, key):
+    d, entry = checker
+    service.reset(raw(data))
+    assert d.call("check_pwned", id=entry) == {"err": key}
+    second_query_gets(d, service, raw(data))
+    assert d.call("check_all_pwned") == {"err": key}
+    assert len(service.requests) == 2
+
+
+STALLS = [
+    ("before the status", b"", "e.hibpFailed"),
+    ("in the middle of the headers", OK_HEAD + b"Content-Length: 1000\r\n", "e.hibpFailed"),
+    ("after the headers", LENGTH % 1000, "e.hibpUnreadable"),
+    ("in the body", LENGTH % 1000 + LINE, "e.hibpUnreadable"),
+    ("in a chunked body", CHUNKED + chunk(LINE), "e.hibpUnreadable"),
+]
+
+
+@pytest.mark.parametrize("data,key", [s[1:] for s in STALLS], ids=[s[0] for s in STALLS])
+def test_a_stalled_transfer_fails(stall_checker, service, servers, data, key):
+    d, entry = stall_checker
+    stall = raw(data, then=lambda: servers[0].release.wait(STALL * 5))
     service.reset(stall)
     started = time.monotonic()
-    assert d.err("check_pwned", id=entry) == "e.hibpFailed"
+    assert d.err("check_pwned", id=entry) == key
     assert STALL - 0.5 <= time.monotonic() - started < STALL * 4
+    second_query_gets(d, service, stall)
+    assert d.err("check_all_pwned") == key
 
 
 def test_service_certificate_must_be_trusted(make_driver, vault_template, pki, service):  # noqa: F811

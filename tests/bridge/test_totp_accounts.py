@@ -5,6 +5,7 @@ import json
 import pytest
 
 import totp_interop as ti
+from contents_support import Clock
 
 PW = "correct horse"
 NOW = 1767225615  # 2026-01-01 00:00:15 UTC, frozen by faketime
@@ -121,6 +122,29 @@ def test_failed_create_leaves_nothing(make_driver, tmp_path):
     assert d.err("create_totp", masterPassword=PW, withRecovery=False) == "e.internal"
     assert d.ok("totp_exists") is False
     assert d.ok("totp_is_unlocked") is False
+
+
+# RFC 6238 appendix B, SHA-1: (time, 8-digit code, seconds left in the step).
+RFC_SECRET = "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ"  # "12345678901234567890"
+RFC_TIMES = [
+    (59, "94287082", 1), (1111111109, "07081804", 1), (1111111111, "14050471", 29),
+    (1234567890, "89005924", 30), (2000000000, "69279037", 10), (20000000000, "65353130", 10),
+]
+
+
+def test_rfc6238_codes_at_the_published_times(make_driver, tmp_path):
+    # The last time lies past 2262, where nanoseconds no longer fit 64 bits.
+    clock = Clock(tmp_path / "faketime.rc", frozen=True, start=RFC_TIMES[0][0])
+    d = make_driver(clock.env())
+    d.ok("create_totp", masterPassword=PW, withRecovery=False)
+    eight = d.ok("add_totp", input=account(RFC_SECRET, 8, 30))
+    six = d.ok("add_totp", input=account(RFC_SECRET.lower(), 6, 0))
+    for seconds, code, remaining in RFC_TIMES:
+        clock.set(seconds)
+        assert d.ok("totp_codes") == [
+            {"id": eight, "code": code, "remaining": remaining, "period": 30},
+            {"id": six, "code": code[2:], "remaining": remaining, "period": 30},
+        ], seconds
 
 
 def test_stored_digits_out_of_range_give_placeholders(make_driver, tmp_path):

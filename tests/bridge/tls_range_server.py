@@ -82,3 +82,15 @@ def body(data, status=200, length=True):
         h.end_headers()
         h.wfile.write(data)
     return answer
+
+
+def raw(data, then=None):
+    """An answer of exactly these bytes (status line and headers included);
+    `then()` runs before the connection closes (a stall waits there)."""
+    def answer(h):
+        h.wfile.write(data)
+        h.wfile.flush()
+        if then:
+            then()
+        h.close_connection = True
+    return answer
