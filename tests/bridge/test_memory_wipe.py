@@ -63,6 +63,10 @@ def test_no_secret_survives_lock(driver):
     assert driver.ok("reveal_password", id=entry_id) == password
     assert driver.ok("toggle_favorite", id=entry_id) is True
     assert driver.ok("update_entry", id=entry_id, input={**entry, "name": "bank 2"}) is None
+    # Short enough to live inside the string object rather than on the heap.
+    short = "k" + secrets.token_hex(6)
+    short_id = driver.ok("add_entry", input={**entry, "name": "pin", "password": short, "note": ""})
+    assert driver.ok("reveal_password", id=short_id) == short
     rows = driver.ok("list_entries")
     assert rows[0]["note"] == note and rows[0]["fields"][0]["value"] == field
     generated = driver.ok("generate_password", options={
@@ -80,6 +84,7 @@ def test_no_secret_survives_lock(driver):
     assert driver.ok("unlock_vault", masterPassword=vault_pw) is None
     assert driver.ok("unlock_totp", masterPassword=totp_pw) is None
     assert driver.ok("reveal_password", id=entry_id) == password
+    assert driver.ok("reveal_password", id=short_id) == short
     assert driver.ok("list_entries")[0]["fields"][0]["value"] == field
     assert len(driver.ok("totp_codes")) == 1
     # The scan sees the heap: the open stores still hold their records.
@@ -96,6 +101,7 @@ def test_no_secret_survives_lock(driver):
         "vault recovery code": needles(vault_code) | needles(vault_code.replace("-", "")),
         "authenticator recovery code": needles(totp_code) | needles(totp_code.replace("-", "")),
         "entry password": needles(password),
+        "short entry password": {short.encode()},
         "secret field": needles(field),
         "note": needles(note),
         "generated password": needles(generated),
