@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/record.hpp"
+#include "common/secret.hpp"
 #include "vault/entries.hpp"
 #include "vault/entry.hpp"
 
@@ -18,9 +19,9 @@ using EntryOrder = vault::EntryOrder;  // one position of a reorder_entries requ
 struct EntryInput {
     std::string name;
     std::string username;
-    std::string password;
+    WipedString password;
     std::string url;
-    std::string note;
+    WipedString note;
     std::string group;
     std::string kind;
     std::vector<CustomField> fields;
@@ -47,7 +48,7 @@ struct PassphraseOptions {
 struct TotpInput {
     std::string label;
     std::string issuer;
-    std::string secret;
+    WipedString secret;
     std::uint32_t digits = 0;
     std::uint32_t period = 0;
 };

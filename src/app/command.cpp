@@ -7,9 +7,34 @@
 
 namespace orv::app {
 
+Outcome& Outcome::operator=(const Outcome& o) {
+    if (this != &o) {
+        ok = o.ok;
+        wipe(text);
+        text = o.text;
+    }
+    return *this;
+}
+
+Outcome& Outcome::operator=(Outcome&& o) noexcept {
+    if (this != &o) {
+        ok = o.ok;
+        wipe(text);
+        text = std::move(o.text);
+    }
+    return *this;
+}
+
+Outcome::~Outcome() { wipe(text); }
+
 Outcome ok_null() { return {true, "null"}; }
 Outcome ok_bool(bool value) { return {true, value ? "true" : "false"}; }
 Outcome ok_text(std::string_view value) { return {true, json::quoted(value)}; }
+Outcome ok_secret(std::string& value) {
+    Outcome out = ok_text(value);
+    wipe(value);
+    return out;
+}
 Outcome ok_int(std::int64_t value) { return {true, std::to_string(value)}; }
 Outcome ok_uint(std::uint64_t value) { return {true, std::to_string(value)}; }
 Outcome ok_json(std::string json) { return {true, std::move(json)}; }
@@ -83,6 +108,7 @@ bool dispatch_command(App& app, CommandRequest&& request) {
     // The table outlives every task: the pool is joined before it goes.
     app.workers.submit([&app, body, req = std::make_shared<CommandRequest>(std::move(request))] {
         run_command_task(app, *body, *req);
+        wipe_stack();
     });
     return true;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/json.hpp"
+#include "common/secret.hpp"
 
 namespace orv::app {
 
@@ -17,7 +18,16 @@ class Args;
 
 // What a command answers: the result's JSON text, or a rejection (an error
 // key such as "e.locked", or the bridge's argument text).
+// The text is wiped when the outcome goes: answers may carry secrets.
 struct Outcome {
+    Outcome() = default;
+    Outcome(bool is_ok, std::string answer) : ok(is_ok), text(std::move(answer)) {}
+    Outcome(const Outcome&) = default;
+    Outcome(Outcome&&) noexcept = default;
+    Outcome& operator=(const Outcome& o);
+    Outcome& operator=(Outcome&& o) noexcept;
+    ~Outcome();
+
     bool ok = false;
     std::string text;
 };
@@ -25,6 +35,8 @@ struct Outcome {
 Outcome ok_null();
 Outcome ok_bool(bool value);
 Outcome ok_text(std::string_view value);
+// ok_text of a secret (a password, a recovery code), wiping `value`.
+Outcome ok_secret(std::string& value);
 Outcome ok_int(std::int64_t value);
 Outcome ok_uint(std::uint64_t value);
 Outcome ok_json(std::string json);

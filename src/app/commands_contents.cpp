@@ -83,10 +83,7 @@ Outcome list_entries(App& app, Args&) { return answer_json(vault::list_entries(a
 Outcome reveal_password(App& app, Args& args) {
     const std::string id = args.text("id");
     auto password = vault::entry_password(app.vault, id);
-    if (!password) return fail_vault(password.error());
-    Outcome out = ok_text(*password);
-    wipe(*password);
-    return out;
+    return password ? ok_secret(*password) : fail_vault(password.error());
 }
 
 Outcome add_entry(App& app, Args& args) {
@@ -152,8 +149,9 @@ Outcome toggle_group_favorite(App& app, Args& args) {
     return answer(vault::toggle_group_favorite(app.vault, vault_locator(app), name));
 }
 
-Outcome answer_generated(const Result<std::string, vault::GeneratorError>& text) {
-    return text ? ok_text(*text) : fail(vault::generator_error_key(text.error()));
+// The made text lives on only in the answer.
+Outcome answer_generated(Result<std::string, vault::GeneratorError> text) {
+    return text ? ok_secret(*text) : fail(vault::generator_error_key(text.error()));
 }
 
 Outcome generate_password(App&, Args& args) {
@@ -174,7 +172,11 @@ Outcome regenerate_password(App& app, Args& args) {
     const auto where = vault_locator(app);
     if (!where()) return fail_vault(VaultError::Io);
     auto done = vault::set_password(app.vault, where, id, *password);
-    return done ? ok_text(*password) : fail_vault(done.error());
+    if (!done) {
+        wipe(*password);
+        return fail_vault(done.error());
+    }
+    return ok_secret(*password);
 }
 
 Outcome find_weak(App& app, Args&) { return answer_json(vault::find_weak(app.vault)); }

@@ -57,7 +57,7 @@ Outcome create_totp(App& app, Args& args) {
     return at_totp_path(app, [&](const auto& path) {
         auto code = totp::create_totp(app.totp, path, password.view(), with_recovery);
         if (!code) return fail_totp(code.error());
-        return *code ? ok_text(**code) : ok_null();
+        return *code ? ok_secret(**code) : ok_null();
     });
 }
 
@@ -108,7 +108,7 @@ Outcome delete_totp(App& app, Args& args) {
 Outcome setup_totp_recovery(App& app, Args&) {
     return at_totp_path(app, [&](const auto& path) {
         auto code = totp::setup_totp_recovery(app.totp, path);
-        return code ? ok_text(*code) : fail_totp(code.error());
+        return code ? ok_secret(*code) : fail_totp(code.error());
     });
 }
 

@@ -25,7 +25,7 @@ Outcome create_vault(App& app, Args& args) {
     const bool with_recovery = args.boolean("withRecovery");
     auto code = app.vault.create(vault_path_resolver(app.context), password.view(), level, with_recovery);
     if (!code) return fail_vault(code.error());
-    return *code ? ok_text(**code) : ok_null();
+    return *code ? ok_secret(**code) : ok_null();
 }
 
 Outcome unlock_vault(App& app, Args& args) {
@@ -79,7 +79,7 @@ Outcome reset_master_password(App& app, Args& args) {
 
 Outcome setup_recovery(App& app, Args&) {
     auto code = app.vault.setup_recovery(vault_path_resolver(app.context));
-    return code ? ok_text(*code) : fail_vault(code.error());
+    return code ? ok_secret(*code) : fail_vault(code.error());
 }
 
 Outcome remove_recovery(App& app, Args&) {

@@ -640,14 +640,17 @@ void append_quoted(std::string& out, std::string_view s) {
     const char* p = s.data();
     const char* end = p + s.size();
     const char* run_end = plain_run_end(p, end);
+    // Growth wipes the buffer it leaves: the texts written may be secrets.
     if (run_end == end) {
         // The usual case, nothing to escape: one growth for the quotes, then
         // the text over the inner ones.
+        orv::reserve_wiping(out, s.size() + 2);
         const std::size_t at = out.size();
         out.append(s.size() + 2, '"');
         if (!s.empty()) std::memcpy(out.data() + at + 1, s.data(), s.size());
         return;
     }
+    orv::reserve_wiping(out, 6 * s.size() + 2);  // every byte as \u00XX at worst
     out.push_back('"');
     for (;;) {
         out.append(p, static_cast<std::size_t>(run_end - p));
@@ -690,7 +693,10 @@ std::string format_double(double d) {
     return s;
 }
 
+void Writer::room(std::size_t n) { orv::reserve_wiping(out_, n); }
+
 void Writer::separate() {
+    room(1);
     if (after_key_) {
         after_key_ = false;
         return;
@@ -703,6 +709,7 @@ void Writer::separate() {
 
 Writer& Writer::begin_object() {
     separate();
+    room(1);
     out_.push_back('{');
     ++depth_;
     first_ = true;
@@ -710,6 +717,7 @@ Writer& Writer::begin_object() {
 }
 
 Writer& Writer::end_object() {
+    room(1);
     out_.push_back('}');
     if (depth_ != 0) --depth_;
     first_ = false;
@@ -719,6 +727,7 @@ Writer& Writer::end_object() {
 
 Writer& Writer::begin_array() {
     separate();
+    room(1);
     out_.push_back('[');
     ++depth_;
     first_ = true;
@@ -726,6 +735,7 @@ Writer& Writer::begin_array() {
 }
 
 Writer& Writer::end_array() {
+    room(1);
     out_.push_back(']');
     if (depth_ != 0) --depth_;
     first_ = false;
@@ -736,6 +746,7 @@ Writer& Writer::end_array() {
 Writer& Writer::key(std::string_view k) {
     separate();
     append_quoted(out_, k);
+    room(1);
     out_.push_back(':');
     after_key_ = true;
     return *this;
@@ -751,6 +762,7 @@ Writer& Writer::integer(std::int64_t v) {
     separate();
     char buf[24];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
+    room(static_cast<std::size_t>(r.ptr - buf));
     out_.append(buf, r.ptr);
     return *this;
 }
@@ -759,24 +771,28 @@ Writer& Writer::unsigned_integer(std::uint64_t v) {
     separate();
     char buf[24];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
+    room(static_cast<std::size_t>(r.ptr - buf));
     out_.append(buf, r.ptr);
     return *this;
 }
 
 Writer& Writer::boolean(bool b) {
     separate();
+    room(5);
     out_ += b ? "true" : "false";
     return *this;
 }
 
 Writer& Writer::null() {
     separate();
+    room(4);
     out_ += "null";
     return *this;
 }
 
 Writer& Writer::raw(std::string_view json) {
     separate();
+    room(json.size());
     out_.append(json);
     return *this;
 }

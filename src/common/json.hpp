@@ -69,7 +69,8 @@ std::string quoted(std::string_view s);
 // Shortest text that reads back to the same double (used in messages).
 std::string format_double(double d);
 
-// Compact writer: no whitespace, values in the order they are written.
+// Compact writer: no whitespace, values in the order they are written. A
+// buffer the text outgrows is wiped, since answers may carry secrets.
 class Writer {
 public:
     explicit Writer(std::string& out) : out_(out) {}
@@ -88,10 +89,12 @@ public:
     Writer& raw(std::string_view json);
     // Room for `more` bytes of output at once: a large answer then grows
     // its text once instead of copying it at every doubling.
-    void reserve(std::size_t more) { out_.reserve(out_.size() + more); }
+    void reserve(std::size_t more) { room(more); }
 
 private:
     void separate();
+    // Grows the text by wiping growth (see reserve_wiping).
+    void room(std::size_t n);
     std::string& out_;
     // Only the innermost container's flag is needed: once a child closes, its
     // parent has always had a value already.

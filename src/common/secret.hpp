@@ -1,6 +1,7 @@
 // Buffers that hold secrets and zero themselves over their whole capacity.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,6 +15,15 @@ void wipe_bytes(void* data, std::size_t size);
 // Zeroes the string's whole buffer (inline or heap) and empties it.
 void wipe(std::string& s);
 void wipe(std::vector<std::uint8_t>& v);
+
+// Zeroes the stack below the caller: what finished calls left there
+// (short texts kept inline, registers saved by the dynamic linker).
+// Called once a request has been answered, on the thread that served it.
+void wipe_stack();
+
+// Makes room for `extra` more bytes; a buffer the text outgrows is wiped
+// before it is freed, so growing a text that holds secrets leaves no copy.
+void reserve_wiping(std::string& s, std::size_t extra);
 
 // A text that is wiped when it goes away. Move-only so no silent copies.
 class SecretString {
@@ -44,6 +54,39 @@ public:
 
 private:
     std::string s_;
+};
+
+// A secret text field of a record (an entry's password or note, an
+// account's secret): an ordinary string that wipes its buffer when it goes
+// or is replaced, so every copy of a record cleans up after itself.
+// Records stay aggregates, and everything that takes a string takes it.
+class WipedString : public std::string {
+public:
+    using std::string::string;
+    WipedString() = default;
+    WipedString(const std::string& s) : std::string(s) {}
+    WipedString(std::string&& s) noexcept : std::string(std::move(s)) {}
+    WipedString(const WipedString&) = default;
+    WipedString(WipedString&&) noexcept = default;
+    WipedString& operator=(const WipedString& o) { return replace_with(static_cast<const std::string&>(o)); }
+    WipedString& operator=(WipedString&& o) noexcept { return replace_with(static_cast<std::string&&>(o)); }
+    template <class T>
+        requires std::assignable_from<std::string&, T&&>
+    WipedString& operator=(T&& value) {
+        return replace_with(std::forward<T>(value));
+    }
+    ~WipedString() { wipe(*this); }
+
+private:
+    // The old text is wiped first: an assignment may reuse or free its buffer.
+    template <class T>
+    WipedString& replace_with(T&& value) {
+        if (static_cast<const void*>(&value) != this) {
+            wipe(*this);
+            std::string::operator=(std::forward<T>(value));
+        }
+        return *this;
+    }
 };
 
 // Bytes that are wiped when they go away (keys, decrypted payloads).

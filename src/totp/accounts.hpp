@@ -19,7 +19,7 @@ namespace orv::totp {
 struct NewAccount {
     std::string label;
     std::string issuer;
-    std::string secret;
+    WipedString secret;
     std::uint32_t digits = 0;  // 0: 6
     std::uint32_t period = 0;  // 0: 30
 };

@@ -7,6 +7,7 @@
 
 #include "common/json.hpp"
 #include "common/record.hpp"
+#include "common/secret.hpp"
 
 namespace orv::totp {
 
@@ -16,7 +17,7 @@ struct TotpEntry {
     std::string id;
     std::string label;
     std::string issuer;
-    std::string secret;  // Base32
+    WipedString secret;  // Base32, wiped with every copy
     std::uint32_t digits = 0;
     std::uint32_t period = 0;  // seconds; 0 stands for 30
 };

@@ -8,12 +8,15 @@
 
 #include "common/json.hpp"
 #include "common/record.hpp"
+#include "common/secret.hpp"
 
 namespace orv::vault {
 
+// Secret texts are WipedString: a lock, a replaced value or a dropped copy
+// leaves no readable password, note or field value in freed memory.
 struct CustomField {
     std::string label;
-    std::string value;
+    WipedString value;
     bool secret = false;
 };
 
@@ -22,9 +25,9 @@ struct Entry {
     std::string id;
     std::string name;
     std::string username;
-    std::string password;
+    WipedString password;
     std::string url;
-    std::string note;
+    WipedString note;
     std::string group;  // empty: ungrouped
     std::int64_t modified = 0;
     bool favorite = false;
@@ -40,7 +43,7 @@ struct EntryListItem {
     std::string name;
     std::string username;
     std::string url;
-    std::string note;
+    WipedString note;
     std::string group;
     std::int64_t modified = 0;
     bool favorite = false;

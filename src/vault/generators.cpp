@@ -1,6 +1,7 @@
 #include "vault/generators.hpp"
 
 #include "common/random.hpp"
+#include "common/secret.hpp"
 #include "vault/wordlist.hpp"
 
 namespace orv::vault {
@@ -106,6 +107,8 @@ Result<std::string, GeneratorError> generate_passphrase(std::uint64_t words, std
     for (std::uint64_t i = 0; i < words; ++i) {
         unsigned index = 0;
         if (!draw_u16_index(random, word_limit, m, index)) return Err{GeneratorError::Random};
+        // Grown by wiping growth: a dropped buffer would keep part of the phrase.
+        reserve_wiping(phrase, separator.size() + list[index].size());
         if (i > 0) phrase += separator;
         const std::size_t first = phrase.size();
         phrase += list[index];
@@ -116,6 +119,7 @@ Result<std::string, GeneratorError> generate_passphrase(std::uint64_t words, std
     if (number) {
         unsigned digit = 0;
         if (!draw_u16_index(random, 65530, 10, digit)) return Err{GeneratorError::Random};
+        reserve_wiping(phrase, separator.size() + 1);
         phrase += separator;
         phrase += static_cast<char>('0' + digit);
     }

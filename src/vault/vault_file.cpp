@@ -54,17 +54,6 @@ std::span<std::uint8_t> writable_bytes(std::string& s) {
     return {reinterpret_cast<std::uint8_t*>(s.data()), s.size()};
 }
 
-// Makes room for `extra` more bytes in a buffer of plaintext; a buffer it
-// outgrows is wiped, not just freed.
-void reserve_secret(std::string& buf, std::size_t extra) {
-    if (buf.size() + extra <= buf.capacity()) return;
-    std::string bigger;
-    bigger.reserve(std::max(buf.capacity() * 2, buf.size() + extra));
-    bigger.append(buf);
-    wipe(buf);
-    buf.swap(bigger);
-}
-
 std::size_t entry_text_size(const Entry& e) {
     return e.id.size() + e.name.size() + e.username.size() + e.password.size() + e.url.size() + e.note.size() +
            e.group.size() + e.kind.size();
@@ -194,17 +183,17 @@ void write_vault_data(std::string& out, const OpenVault& vault) {
         estimate += plain_json_size(e);
         largest = std::max(largest, entry_bound(e));
     }
-    reserve_secret(out, estimate + largest);
+    reserve_wiping(out, estimate + largest);
     // Written straight into `out`: no piece of plaintext is copied.
     json::Writer w(out);
     w.begin_object().key("entries").begin_array();
     for (const Entry& e : vault.entries) {
-        reserve_secret(out, entry_bound(e));
+        reserve_wiping(out, entry_bound(e));
         write_json(w, e);
     }
     w.end_array();
     // Group names are not secret, but they sit in the same plaintext buffer.
-    reserve_secret(out, list_bound(vault.groups) + list_bound(vault.fav_groups) + 1);
+    reserve_wiping(out, list_bound(vault.groups) + list_bound(vault.fav_groups) + 1);
     w.key("groups");
     write_text_list(w, vault.groups);
     w.key("fav_groups");
@@ -217,7 +206,7 @@ Result<std::string, VaultError> vault_file_text(const OpenVault& vault) {
     // payload gets no second buffer.
     std::string payload;
     write_vault_data(payload, vault);
-    reserve_secret(payload, aead_tag_size);
+    reserve_wiping(payload, aead_tag_size);
     payload.resize(payload.size() + aead_tag_size);
     auto nonce = encrypt_in_place(vault.data_key, writable_bytes(payload));
     if (!nonce) {

@@ -189,3 +189,27 @@ def test_the_driver_ends_after_all_answers(make_driver):
     out = d.proc.stdout.read().splitlines()
     assert d.proc.wait(timeout=30) == 0
     assert sorted(json.loads(line)["id"] for line in out) == list(range(20))
+
+
+def test_lines_are_framed_however_they_arrive(make_driver):
+    d = make_driver()
+    big = json.dumps({"id": "big", "cmd": "lock_vault", "args": {"pad": "x" * 300_000}})
+    pieces = [
+        '{"id": 1, "cmd": "is_unlocked"}\n{"id": 2, "cmd": "is_unlocked"}\r\n',  # two in one write, CRLF
+        '{"id": 3, "cmd": "is_unl', 'ocked"}\n',  # one line over two writes
+        big[:70_000], big[70_000:] + "\n",  # longer than any single read
+        "\n",  # an empty line is invalid JSON, and still answered
+        '{"id": 4, "cmd": "is_unlocked"}',  # the last line needs no line feed
+    ]
+    for piece in pieces:
+        d.proc.stdin.write(piece)
+        d.proc.stdin.flush()
+    d.proc.stdin.close()
+    out = [json.loads(line) for line in d.proc.stdout.read().splitlines()]
+    assert d.proc.wait(timeout=30) == 0
+    # Commands answer as their tasks end, so only the set of answers is fixed.
+    errors = [a for a in out if "id" not in a]
+    assert sorted((json.dumps(a) for a in out if "id" in a)) == sorted(json.dumps(a) for a in [
+        {"id": 1, "ok": False}, {"id": 2, "ok": False}, {"id": 3, "ok": False}, {"id": "big", "ok": None},
+        {"id": 4, "ok": False}])
+    assert len(errors) == 1 and errors[0]["err"].startswith("invalid JSON: ")

@@ -1,7 +1,10 @@
 #include "app/driver/driver.hpp"
 
+#include <cerrno>
 #include <cstdlib>
-#include <iostream>
+#include <cstring>
+
+#include <unistd.h>
 
 #include "common/secret.hpp"
 
@@ -48,8 +51,33 @@ json::Value* member(json::Value& obj, std::string_view key) {
     return found;
 }
 
-std::string error_line(const std::string& prefix, std::string_view why) {
-    return prefix + "\"err\":" + json::quoted(why) + "}";
+// One answer line, built in a buffer sized for it: the text may be a secret.
+std::string answer_line(const std::string& prefix, bool ok, std::string_view text) {
+    std::string out;
+    out.reserve(prefix.size() + 8 + (ok ? text.size() : 6 * text.size() + 2));
+    out += prefix;
+    if (ok) {
+        out += "\"ok\":";
+        out += text;
+    } else {
+        out += "\"err\":";
+        json::append_quoted(out, text);
+    }
+    out += '}';
+    return out;
+}
+
+std::string error_line(const std::string& prefix, std::string_view why) { return answer_line(prefix, false, why); }
+
+bool write_all(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 }  // namespace
@@ -68,9 +96,12 @@ Driver::Driver(std::function<void(const std::string&)> emit, config::AppContext 
 
 Driver::~Driver() { finish(); }
 
-void Driver::emit_line(const std::string& line) {
-    std::lock_guard lock(emit_mu_);
-    emit_(line);
+void Driver::emit_line(std::string line) {
+    {
+        std::lock_guard lock(emit_mu_);
+        emit_(line);
+    }
+    wipe(line);
 }
 
 void Driver::finish() { app_.workers.wait_idle(); }
@@ -106,19 +137,21 @@ void Driver::handle_line(std::string& line) {
             emit_line(error_line(prefix, "dialog takes a path or null"));
             return;
         }
-        emit_line(prefix + "\"ok\":null}");
+        emit_line(answer_line(prefix, true, "null"));
         return;
     }
     if (const json::Value* c = member(msg, "clipboard")) {
         // true: the text; "secret": whether the history hint is offered;
         // "refuse" / "accept": later writes fail or succeed.
         if (c->is_string() && c->text == "secret") {
-            emit_line(prefix + "\"ok\":" + (clipboard_.secret_hint() ? "true" : "false") + "}");
+            emit_line(answer_line(prefix, true, clipboard_.secret_hint() ? "true" : "false"));
         } else if (c->is_string() && (c->text == "refuse" || c->text == "accept")) {
             clipboard_.set_refusing(c->text == "refuse");
-            emit_line(prefix + "\"ok\":null}");
+            emit_line(answer_line(prefix, true, "null"));
         } else {
-            emit_line(prefix + "\"ok\":" + json::quoted(clipboard_.text()) + "}");
+            std::string text = json::quoted(clipboard_.text());
+            emit_line(answer_line(prefix, true, text));
+            wipe(text);
         }
         return;
     }
@@ -153,31 +186,49 @@ void Driver::handle_line(std::string& line) {
         request.args.kind = json::Kind::Object;
     }
     json::wipe(msg);
-    request.responder = Responder([this, prefix](Outcome o) {
-        if (o.ok) {
-            emit_line(prefix + "\"ok\":" + o.text + "}");
-        } else {
-            emit_line(error_line(prefix, o.text));
-        }
-    });
+    request.responder = Responder([this, prefix](Outcome o) { emit_line(answer_line(prefix, o.ok, o.text)); });
     if (!dispatch_command(app_, std::move(request))) {
         request.responder.answer(fail(not_found_text(request.name)));
     }
 }
 
-int run_driver(std::istream& in, config::AppContext context, const std::function<void(App&)>& prepare) {
-    // A tied stream flushes std::cout before every read, from this thread and
-    // outside the emit lock; answers are flushed by the emitter alone.
-    in.tie(nullptr);
+int run_driver(int input, config::AppContext context, const std::function<void(App&)>& prepare) {
     Driver driver([](const std::string& line) {
-        std::cout << line << '\n' << std::flush;
+        if (write_all(STDOUT_FILENO, line.data(), line.size())) write_all(STDOUT_FILENO, "\n", 1);
     }, std::move(context));
     if (prepare) prepare(driver.app());
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    // Read straight from the descriptor into buffers of ours, which are
+    // wiped as lines leave them: a stream's own buffer would keep the last
+    // requests, passwords included, for as long as the process runs.
+    std::string pending;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(input, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        reserve_wiping(pending, static_cast<std::size_t>(n));
+        pending.append(chunk, static_cast<std::size_t>(n));
+        wipe_bytes(chunk, static_cast<std::size_t>(n));
+        std::size_t start = 0;
+        for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
+            std::size_t size = end - start;
+            if (size > 0 && pending[end - 1] == '\r') --size;
+            std::string line(pending, start, size);
+            driver.handle_line(line);
+            wipe_stack();
+        }
+        if (start > 0) {
+            const std::size_t before = pending.size();
+            pending.erase(0, start);
+            wipe_bytes(pending.data() + pending.size(), before - pending.size());
+        }
+    }
+    if (!pending.empty()) {
+        std::string line(pending);
+        if (line.back() == '\r') line.pop_back();
         driver.handle_line(line);
     }
+    wipe(pending);
     driver.finish();
     return 0;
 }

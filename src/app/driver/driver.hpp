@@ -3,7 +3,6 @@
 #pragma once
 
 #include <functional>
-#include <istream>
 #include <mutex>
 #include <string>
 
@@ -33,7 +32,8 @@ public:
     App& app() { return app_; }
 
 private:
-    void emit_line(const std::string& line);
+    // Emits the line, then wipes it.
+    void emit_line(std::string line);
 
     std::function<void(const std::string&)> emit_;
     std::mutex emit_mu_;
@@ -44,9 +44,9 @@ private:
     App app_;
 };
 
-// Reads `in` to its end, writing answers to stdout; returns the exit code.
-// `prepare` may adjust the App before the first line is read.
-int run_driver(std::istream& in, config::AppContext context = config::build_app_context(),
+// Reads the descriptor `input` to its end, writing answers to stdout;
+// returns the exit code. `prepare` may adjust the App before the first line is read.
+int run_driver(int input, config::AppContext context = config::build_app_context(),
                const std::function<void(App&)>& prepare = {});
 
 }  // namespace orv::app::driver

@@ -1,15 +1,15 @@
 #include <chrono>
 #include <cstdlib>
-#include <iostream>
+
+#include <unistd.h>
 
 #include "app/driver/driver.hpp"
 #include "net/https.hpp"
 
 int main() {
-    std::ios::sync_with_stdio(false);
     // Lets tests see a stalled transfer fail in seconds rather than 30.
     if (const char* stall = std::getenv("ORVANE_DRIVER_STALL_SECONDS")) {
         if (const long s = std::atol(stall); s > 0) orv::net::cap_stall_timeout(std::chrono::seconds(s));
     }
-    return orv::app::driver::run_driver(std::cin);
+    return orv::app::driver::run_driver(STDIN_FILENO);
 }

@@ -6,6 +6,7 @@
 #include "app/app.hpp"
 #include "common/atomic_file.hpp"
 #include "common/json.hpp"
+#include "common/secret.hpp"
 #include "config/permissions.hpp"
 #include "platform/linux/icons.hpp"
 #include "platform/linux/main_thread.hpp"
@@ -36,8 +37,12 @@ struct PendingReply {
 };
 
 void send_reply(PendingReply& pending, bool ok, const std::string& text) {
-    std::string body = (ok ? "o" : "e") + text;
+    std::string body;
+    body.reserve(text.size() + 1);
+    body += ok ? 'o' : 'e';
+    body += text;
     JSCValue* value = jsc_value_new_string(pending.js, body.c_str());
+    wipe(body);  // the engine has its own copy now; ours may be a secret
     webkit_script_message_reply_return_value(pending.reply, value);
     g_object_unref(value);
 }
@@ -232,9 +237,14 @@ void HostWindow::serve(WebKitURISchemeRequest* request, gpointer self) {
 
 gboolean HostWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                 gpointer self) {
-    auto* host = static_cast<HostWindow*>(self);
+    static_cast<HostWindow*>(self)->handle_message(value, reply);
+    wipe_stack();  // the parse of a request that may carry a password ran below
+    return TRUE;
+}
+
+void HostWindow::handle_message(JSCValue* value, WebKitScriptMessageReply* reply) {
     auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
-    const bool local = host->page_is_ours();
+    const bool local = page_is_ours();
     std::optional<json::Value> message;
     if (jsc_value_is_string(value)) {
         gchar* text = jsc_value_to_string(value);
@@ -247,38 +257,40 @@ gboolean HostWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebK
     if (!well_formed) {
         if (message) json::wipe(*message);
         send_reply(*pending, false, "invalid bridge message");
-        return TRUE;
+        return;
     }
     const std::string kind = message->items[0].text;
     std::string name = message->items[1].text;
-    const auto& perms = host->ctx_.permissions;
+    const auto& perms = ctx_.permissions;
     if (kind == "host") {
-        if (!config::operation_allowed(perms, name, host->label_, local)) {
+        if (!config::operation_allowed(perms, name, label_, local)) {
             send_reply(*pending, false, config::refusal_text(name));
         } else {
-            host->host_operation(name);
+            host_operation(name);
             send_reply(*pending, true, "null");
         }
         json::wipe(*message);
-        return TRUE;
+        return;
     }
-    if (kind != "invoke" || host->app_ == nullptr || !config::command_allowed(perms, host->label_, local)) {
+    if (kind != "invoke" || app_ == nullptr || !config::command_allowed(perms, label_, local)) {
         json::wipe(*message);
         send_reply(*pending, false, config::refusal_text(name));
-        return TRUE;
+        return;
     }
     app::CommandRequest request;
     request.name = name;
     if (message->items.size() >= 3) request.args = std::move(message->items[2]);
     json::wipe(*message);
     request.responder = app::Responder([pending](app::Outcome outcome) {
-        post_to_main([pending, outcome = std::move(outcome)] { send_reply(*pending, outcome.ok, outcome.text); });
+        post_to_main([pending, outcome = std::move(outcome)] {
+            send_reply(*pending, outcome.ok, outcome.text);
+            wipe_stack();
+        });
     });
-    if (!app::dispatch_command(*host->app_, std::move(request))) {
+    if (!app::dispatch_command(*app_, std::move(request))) {
         json::wipe(request.args);
         request.responder.answer(app::fail(app::not_found_text(name)));
     }
-    return TRUE;
 }
 
 void HostWindow::host_operation(const std::string& op) {

@@ -48,6 +48,7 @@ private:
     static void serve(WebKitURISchemeRequest* request, gpointer self);
     static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                gpointer self);
+    void handle_message(JSCValue* value, WebKitScriptMessageReply* reply);
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                      gpointer self);
     static gboolean on_press(GtkWidget*, GdkEventButton* event, gpointer self);

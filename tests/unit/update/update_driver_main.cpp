@@ -1,13 +1,13 @@
 // The driver with the update key made when the build was configured and an
 // opener that the tests name: a test build only, never shipped.
 #include <cstdlib>
-#include <iostream>
+
+#include <unistd.h>
 
 #include "app/driver/driver.hpp"
 #include "common/json.hpp"
 
 int main() {
-    std::ios::sync_with_stdio(false);
     orv::config::AppContext context = orv::config::build_app_context();
     const orv::config::UpdateSettings configured = orv::config::update_settings(context);
     std::string updater;
@@ -16,7 +16,7 @@ int main() {
     for (const auto& e : configured.endpoints) w.string(e);
     w.end_array().key("pubkey").string(ORV_TEST_UPDATE_PUBKEY).end_object();
     context.components["updater"] = updater;
-    return orv::app::driver::run_driver(std::cin, std::move(context), [](orv::app::App& app) {
+    return orv::app::driver::run_driver(STDIN_FILENO, std::move(context), [](orv::app::App& app) {
         if (const char* opener = std::getenv("ORVANE_OPENER")) app.package_opener = opener;
     });
 }
