@@ -26,9 +26,8 @@ std::optional<std::string> new_recovery_code() {
     return code;
 }
 
-std::string normalize_recovery_code(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+SecretString normalize_recovery_code(std::string_view text) {
+    SecretString out = SecretString::locked(text.size());
     // Byte-wise ASCII tests: bytes of multi-byte UTF-8 are never in these ranges.
     for (char c : text) {
         if (c >= 'a' && c <= 'z') {
