@@ -27,7 +27,8 @@ std::optional<std::string> new_recovery_code() {
 }
 
 SecretString normalize_recovery_code(std::string_view text) {
-    SecretString out = SecretString::locked(text.size());
+    // Room for a code's 32 characters; longer input grows without leaving copies.
+    SecretString out = SecretString::locked(32);
     // Byte-wise ASCII tests: bytes of multi-byte UTF-8 are never in these ranges.
     for (char c : text) {
         if (c >= 'a' && c <= 'z') {
