@@ -91,7 +91,7 @@ Result<SecretBytes, CryptoError> derive_key(std::string_view password, std::span
                                             const KdfParams& params) {
     if (!detail::kdf_params_ok(params)) return Err{CryptoError::Kdf};
     std::span<const std::uint8_t> pwd(reinterpret_cast<const std::uint8_t*>(password.data()), password.size());
-    SecretBytes key(detail::key_size);
+    SecretBytes key = SecretBytes::locked(detail::key_size);
     // libsodium's Argon2id is the faster of the two on this hardware but only
     // covers one lane with a 16-byte salt; both give the same bytes.
     bool ok = params.parallelism == 1 && salt.size() == crypto_pwhash_SALTBYTES

@@ -12,8 +12,8 @@ constexpr std::size_t wrap_salt_size = 16;
 
 }  // namespace
 
-// The key-encryption keys live in SecretBytes, which zero themselves on
-// every return path; derive_key zeroes its output when it fails.
+// The key-encryption keys live in locked SecretBytes, which zero themselves
+// on every return path; derive_key zeroes its output when it fails.
 
 std::optional<KeyWrap> wrap_key(std::string_view password, const KdfParams& params, const SecretBytes& data_key) {
     // A wrap of anything else could never be opened again.
@@ -37,7 +37,7 @@ Result<SecretBytes, UnwrapError> unwrap_key(std::string_view password, const Kdf
     auto plain = decrypt_blob(*kek, wrap.nonce, wrap.wrapped);
     if (!plain) return Err{UnwrapError::Decrypt};
     if (plain->size() != data_key_size) return Err{UnwrapError::BadKeyLength};
-    return std::move(*plain);
+    return SecretBytes::locked(plain->data(), plain->size());  // `plain` wipes itself
 }
 
 std::optional<KeyWrap> decode_wrap_fields(std::string_view salt, std::string_view nonce, std::string_view wrapped) {

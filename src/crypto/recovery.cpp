@@ -26,9 +26,9 @@ std::optional<std::string> new_recovery_code() {
     return code;
 }
 
-std::string normalize_recovery_code(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+SecretString normalize_recovery_code(std::string_view text) {
+    // Room for a code's 32 characters; longer input grows without leaving copies.
+    SecretString out = SecretString::locked(32);
     // Byte-wise ASCII tests: bytes of multi-byte UTF-8 are never in these ranges.
     for (char c : text) {
         if (c >= 'a' && c <= 'z') {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/secret.hpp"
+
 namespace orv {
 
 // 39 characters, "AAAA-BBBB-...-HHHH" over "A"-"Z" and "2"-"7";
@@ -12,7 +14,7 @@ namespace orv {
 std::optional<std::string> new_recovery_code();
 
 // Keeps the ASCII letters and digits of `text`, upper-cased; everything else
-// is dropped. The key is derived from this form.
-std::string normalize_recovery_code(std::string_view text);
+// is dropped. The key is derived from this form, so it is kept on locked pages.
+SecretString normalize_recovery_code(std::string_view text);
 
 }  // namespace orv

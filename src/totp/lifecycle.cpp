@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 Result<SecretBytes, TotpError> new_data_key() {
-    SecretBytes key(data_key_size);
+    SecretBytes key = SecretBytes::locked(data_key_size);
     if (!random_bytes(key.data(), key.size())) return Err{TotpError::Crypto};
     return key;
 }
@@ -26,10 +26,7 @@ Result<SecretBytes, TotpError> new_data_key() {
 // Recovery wraps are made and opened with the fixed recovery cost from the
 // normalised code.
 std::optional<KeyWrap> wrap_with_code(std::string_view code, const SecretBytes& key) {
-    std::string normal = normalize_recovery_code(code);
-    auto wrap = wrap_key(normal, recovery_params, key);
-    wipe(normal);
-    return wrap;
+    return wrap_key(normalize_recovery_code(code).view(), recovery_params, key);
 }
 
 Status install(TotpState& state, TotpSession&& session) {
@@ -180,9 +177,7 @@ Status unlock_totp_recovery(TotpState& state, const fs::path& path, std::string_
     if (file->rec_wrap.empty()) return TotpError::NoRecovery;
     auto rec = decode_wrap_fields(file->rec_salt, file->rec_nonce, file->rec_wrap);
     if (!rec) return TotpError::Corrupt;
-    std::string normal = normalize_recovery_code(recovery);
-    auto key = unwrap_key(normal, recovery_params, *rec);
-    wipe(normal);
+    auto key = unwrap_key(normalize_recovery_code(recovery).view(), recovery_params, *rec);
     if (!key) return from_unwrap_error(key.error());
     auto session = open_totp_data(*file, *key);
     if (!session) return session.error();

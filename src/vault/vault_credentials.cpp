@@ -70,9 +70,7 @@ Result<std::string, VaultError> VaultState::setup_recovery(const VaultLocator& w
     auto done = modify(where, [&](OpenVault& vault) -> Result<Undo, VaultError> {
         auto made = new_recovery_code();
         if (!made) return Err{VaultError::Crypto};
-        std::string normalized = normalize_recovery_code(*made);
-        auto wrap = wrap_key(normalized, recovery_params, vault.data_key);
-        wipe(normalized);
+        auto wrap = wrap_key(normalize_recovery_code(*made).view(), recovery_params, vault.data_key);
         if (!wrap) return Err{VaultError::Crypto};
         code = std::move(*made);
         return replace_recovery_wrap(vault, std::move(*wrap));

@@ -10,10 +10,7 @@ namespace orv::vault {
 namespace {
 
 std::optional<KeyWrap> wrap_recovery(const std::string& code, const SecretBytes& data_key) {
-    std::string normalized = normalize_recovery_code(code);
-    auto wrap = wrap_key(normalized, recovery_params, data_key);
-    wipe(normalized);
-    return wrap;
+    return wrap_key(normalize_recovery_code(code).view(), recovery_params, data_key);
 }
 
 }  // namespace
@@ -28,7 +25,7 @@ Result<std::optional<std::string>, VaultError> VaultState::create(const VaultLoc
     OpenVault vault;
     vault.level = std::string(level);
     vault.kdf = level_params(level);
-    vault.data_key.resize(data_key_size);
+    vault.data_key = SecretBytes::locked(data_key_size);
     if (!random_bytes(vault.data_key.data(), vault.data_key.size())) return Err{VaultError::Crypto};
     auto password_wrap = wrap_key(password, vault.kdf, vault.data_key);
     if (!password_wrap) return Err{VaultError::Crypto};
@@ -93,7 +90,7 @@ std::optional<Result<Done, VaultError>> VaultState::try_unlock(const VaultLocato
     vault.entries = std::move(data->entries);
     vault.groups = std::move(data->groups);
     vault.fav_groups = std::move(data->fav_groups);
-    vault.data_key.resize(data_key_size);
+    vault.data_key = SecretBytes::locked(data_key_size);
     if (!random_bytes(vault.data_key.data(), vault.data_key.size())) return R(Err{VaultError::Crypto});
     auto password_wrap = wrap_key(password, vault.kdf, vault.data_key);
     if (!password_wrap) return R(Err{VaultError::Crypto});
@@ -135,9 +132,7 @@ Result<Done, VaultError> VaultState::unlock_with_recovery(const VaultLocator& wh
     if (file->rec_wrap.empty()) return Err{VaultError::NoRecovery};
     const auto wrap = decode_wrap_fields(file->rec_salt, file->rec_nonce, file->rec_wrap);
     if (!wrap) return Err{VaultError::Corrupt};
-    std::string normalized = normalize_recovery_code(typed_code);
-    auto key = unwrap_key(normalized, recovery_params, *wrap);
-    wipe(normalized);
+    auto key = unwrap_key(normalize_recovery_code(typed_code).view(), recovery_params, *wrap);
     if (!key) return Err{vault_error_from(key.error())};
     auto vault = open_vault_data(*file, std::move(key.value()));
     if (!vault) return Err{vault.error()};

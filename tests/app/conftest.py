@@ -191,6 +191,18 @@ def home(tmp_path, watcher):
     h.cleanup()
 
 
+INVOKE = """
+const [name, args, done] = arguments;
+window.orvane.invoke(name, args).then((ok) => done({ok}), (err) => done({err}));
+"""
+
+
+def xclip(*args):
+    """The clipboard as another X client reads it; None when it has nothing."""
+    out = subprocess.run(["xclip", "-selection", "clipboard", "-o", *args], capture_output=True, timeout=10)
+    return out.stdout.decode() if out.returncode == 0 else None
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
@@ -225,9 +237,9 @@ class WebDriver:
         except urllib.error.HTTPError as e:
             raise AssertionError(f"{method} {path}: {e.read().decode()}") from None
 
-    def start(self, *args):
+    def start(self, *args, binary=PROGRAM):
         caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {
-            "binary": str(PROGRAM), "args": ["--automation", *args]}}}}
+            "binary": str(binary), "args": ["--automation", *args]}}}}
         self.session = self.request("POST", "/session", caps)["sessionId"]
         wait_for(lambda: self.run("return document.readyState") == "complete", 15, "the page")
 
@@ -239,6 +251,10 @@ class WebDriver:
 
     def run_async(self, script, *args):
         return self.request("POST", self.s("/execute/async"), {"script": script, "args": list(args)})
+
+    def invoke(self, name, args=None):
+        """A command through the page's bridge: {"ok": result} or {"err": text}."""
+        return self.run_async(INVOKE, name, args or {})
 
     def rect(self):
         return self.request("GET", self.s("/window/rect"))

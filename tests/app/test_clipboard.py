@@ -1,23 +1,12 @@
 """The clipboard commands in the real program: what another X client reads
 back, the history hint among the offered targets, and the clear."""
-import subprocess
+from conftest import wait_for, xclip
 
-from conftest import wait_for
-
-INVOKE = """
-const [name, args, done] = arguments;
-window.orvane.invoke(name, args).then((ok) => done({ok}), (err) => done({err}));
-"""
 HINT = "x-kde-passwordManagerHint"
 
 
-def xclip(*args):
-    out = subprocess.run(["xclip", "-selection", "clipboard", "-o", *args], capture_output=True, timeout=10)
-    return out.stdout.decode() if out.returncode == 0 else None
-
-
 def invoke(webdriver, name, args=None):
-    return webdriver.run_async(INVOKE, name, args or {})
+    return webdriver.invoke(name, args)
 
 
 def test_copies_carry_the_text_and_the_history_hint(webdriver):

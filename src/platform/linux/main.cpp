@@ -5,8 +5,11 @@
 #include <malloc.h>
 #include <pthread.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -15,6 +18,7 @@
 
 #include "app/app.hpp"
 #include "app/autostart.hpp"
+#include "app/private_modes.hpp"
 #include "app/settings.hpp"
 #include "app/startup.hpp"
 #include "config/app_context.hpp"
@@ -39,6 +43,22 @@ constexpr int startup_failure = 101;
     std::fflush(stderr);
     std::_Exit(startup_failure);
 }
+
+}  // namespace
+
+// First thing in main, before any secret exists: no core file of ours can
+// hold a store's key, and a process of the same user can neither attach to
+// us nor read /proc/PID/mem. WebKit's processes start by exec, which makes
+// them dumpable again; they keep the core limit of 0.
+void harden_process() {
+    const rlimit no_core{0, 0};
+    if (::setrlimit(RLIMIT_CORE, &no_core) != 0)
+        fail_start(std::string("core dumps cannot be turned off: ") + std::strerror(errno));
+    if (::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0)
+        fail_start(std::string("the process cannot be closed to inspection: ") + std::strerror(errno));
+}
+
+namespace {
 
 struct Builder {
     config::AssetTable assets;
@@ -145,6 +165,7 @@ int run(int argc, char** argv) {
     case InstanceGuard::Role::Failed: fail_start(error);
     case InstanceGuard::Role::Primary: break;
     }
+    for (const auto& line : app::close_store_paths(p.context)) std::fprintf(stderr, "%s\n", line.c_str());
 
     set_process_environment();
     g_set_application_name(p.context.identity.product_name.c_str());
@@ -178,4 +199,7 @@ int run(int argc, char** argv) {
 
 }  // namespace orv::platform::linux_host
 
-int main(int argc, char** argv) { return orv::platform::linux_host::run(argc, argv); }
+int main(int argc, char** argv) {
+    orv::platform::linux_host::harden_process();
+    return orv::platform::linux_host::run(argc, argv);
+}

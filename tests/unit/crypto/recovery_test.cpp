@@ -26,7 +26,7 @@ TEST(NewRecoveryCode, Shape) {
                 EXPECT_TRUE(in_alphabet((*code)[j])) << *code << " at " << j;
             }
         }
-        EXPECT_EQ(normalize_recovery_code(*code).size(), 32u);
+        EXPECT_EQ(normalize_recovery_code(*code).str().size(), 32u);
         seen.insert(*code);
     }
     EXPECT_EQ(seen.size(), 20u);
@@ -57,7 +57,7 @@ TEST(NormalizeRecoveryCode, Table) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(normalize_recovery_code(c.text), c.normalized);
+        EXPECT_EQ(normalize_recovery_code(c.text).str(), c.normalized);
     }
 }
 
@@ -67,12 +67,12 @@ TEST(RecoveryCode, TypedFormsOpenTheRecoveryWrap) {
     ASSERT_TRUE(code.has_value());
     SecretBytes data_key(32);
     ASSERT_TRUE(random_bytes(data_key.data(), data_key.size()));
-    auto wrap = wrap_key(normalize_recovery_code(*code), recovery_params, data_key);
+    auto wrap = wrap_key(normalize_recovery_code(*code).str(), recovery_params, data_key);
     ASSERT_TRUE(wrap.has_value());
 
     std::string typed;
     for (char c : *code) typed.push_back(c == '-' ? ' ' : static_cast<char>(c | 0x20));
-    auto key = unwrap_key(normalize_recovery_code(typed), recovery_params, *wrap);
+    auto key = unwrap_key(normalize_recovery_code(typed).str(), recovery_params, *wrap);
     ASSERT_TRUE(key.ok());
     EXPECT_EQ(*key, data_key);
 }
@@ -83,10 +83,10 @@ TEST(RecoveryCode, EmptyNormalizedTextFailsLikeAWrongCode) {
     ASSERT_TRUE(random_bytes(data_key.data(), data_key.size()));
     auto code = new_recovery_code();
     ASSERT_TRUE(code.has_value());
-    auto wrap = wrap_key(normalize_recovery_code(*code), tiny, data_key);
+    auto wrap = wrap_key(normalize_recovery_code(*code).str(), tiny, data_key);
     ASSERT_TRUE(wrap.has_value());
     for (const char* typed : {"", "----", "   "}) {
-        auto key = unwrap_key(normalize_recovery_code(typed), tiny, *wrap);
+        auto key = unwrap_key(normalize_recovery_code(typed).str(), tiny, *wrap);
         ASSERT_FALSE(key.ok());
         EXPECT_EQ(key.error(), UnwrapError::Decrypt);
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 
 #include "crypto/aead.hpp"
@@ -11,6 +12,8 @@
 #include "vault/vault_file.hpp"
 #include "temp_dir.hpp"
 #include "vault_fixture.hpp"
+#include "../common/key_memory.hpp"
+#include "common/secret_lock.hpp"
 
 namespace orv::vault {
 namespace {
@@ -75,6 +78,40 @@ TEST_F(State, CreateUnlockLockAtNormal) {
     for (char& c : typed) c = c == '-' ? ' ' : static_cast<char>(std::tolower(c));
     ASSERT_TRUE(state_.unlock_with_recovery(where(), typed));
     EXPECT_TRUE(state_.has_recovery());
+}
+
+// Each way of opening leaves the data key on a locked page; locking the
+// vault wipes the key before its block is freed and unlocks the page.
+TEST_F(State, TheDataKeyIsLockedWhileOpenThenWipedAndUnlocked) {
+    auto code = state_.create(where(), "master pw", "normal", true);
+    ASSERT_TRUE(code && code.value());
+    const std::string recovery = *code.value();
+    const std::function<bool()> openings[] = {
+        [] { return true; },  // the vault create left open
+        [&] { return bool(state_.unlock(where(), "master pw")); },
+        [&] { return bool(state_.unlock_with_recovery(where(), recovery)); },
+    };
+    for (std::size_t i = 0; i < std::size(openings); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(openings[i]());
+        const std::uint8_t* key = nullptr;
+        bool locked = false;
+        ASSERT_TRUE(state_.inspect([&](const OpenVault& v) {
+            key = v.data_key.data();
+            locked = v.data_key.memory_locked();
+        }));
+        EXPECT_TRUE(locked);
+        EXPECT_TRUE(test::page_locked(key));
+        EXPECT_GE(locked_key_pages(), 1u);
+
+        test::watch_free(key, data_key_size);
+        state_.lock();
+        auto freed = test::freed_bytes();
+        ASSERT_TRUE(freed);
+        EXPECT_EQ(*freed, std::vector<std::uint8_t>(data_key_size, 0));
+        EXPECT_EQ(locked_key_pages(), 0u);
+        EXPECT_FALSE(test::page_locked(key));
+    }
 }
 
 TEST_F(State, CreateStoresAnyLevelTextWithNormalCost) {
