@@ -12,7 +12,8 @@ PW = "correct horse battery"
 MAX_RATIO = 1.35
 
 # Every visible element with text of its own whose content is wider or
-# taller than its box, or that leaves the window; user content is skipped.
+# taller than its box, or that leaves the window or the box that clips it;
+# user content is skipped.
 OVERFLOWS = """
 const out = [];
 for (const el of document.querySelectorAll('body *')) {
@@ -23,6 +24,10 @@ for (const el of document.querySelectorAll('body *')) {
   const r = el.getBoundingClientRect();
   const text = el.textContent.trim().slice(0, 60);
   if (r.right > innerWidth + 0.5 || r.left < -0.5) out.push(`${text}: leaves the window`);
+  let clip = el.parentElement;
+  while (clip && getComputedStyle(clip).overflowX === 'visible') clip = clip.parentElement;
+  const c = clip && clip.getBoundingClientRect();
+  if (c && (r.right > c.right + 0.5 || r.left < c.left - 0.5)) out.push(`${text}: cut off by its container`);
   if (el.clientWidth > 0 && !['auto', 'scroll'].includes(cs.overflowX) && el.scrollWidth > el.clientWidth + 1)
     out.push(`${text}: ${el.scrollWidth}px in ${el.clientWidth}px`);
   if (el.clientHeight > 0 && !['auto', 'scroll'].includes(cs.overflowY) && el.scrollHeight > el.clientHeight + 1)
@@ -132,12 +137,24 @@ def test_views_fit_their_texts(offline_webdriver, home, lang):
     wait_for(lambda: not shown(wd, "#health-modal"), 10, "the audit closed")
 
     click(wd, "#open-settings-btn")
-    wait_for(lambda: shown(wd, "#settings-modal"), 15, "the settings")
+    # The opening ends by showing the vault tab; a click before that is undone.
+    wait_for(lambda: shown(wd, "#settings-modal") and shown(wd, "#pw-settings-body") and wd.run(
+        "return document.querySelector('#settings-nav .is-active').dataset.section") == "vault", 15, "the settings")
     for section in ("general", "vault", "totp"):
         click(wd, f'#settings-nav [data-section="{section}"]')
-        wait_for(lambda: shown(wd, f'.settings-section[data-section="{section}"]'), 5, f"the {section} tab")
+        wait_for(lambda: shown(wd, f'.settings-section[data-section="{section}"]'), 15, f"the {section} tab")
         screenshot(win, f"i18n-{lang}-settings-{section}.png")
         faults[f"settings {section}"] = overflows(wd) + too_wide(wd, lang)
+    # The backup row sits below the fold of the vault tab.
+    click(wd, '#settings-nav [data-section="vault"]')
+    wait_for(lambda: shown(wd, "#restore-btn"), 15, "the vault tab again")
+    wd.run("document.getElementById('restore-btn').scrollIntoView({block: 'center'})")
+    screenshot(win, f"i18n-{lang}-settings-backup.png")
+    # The probe itself sees a label too long for its row.
+    label = wd.run("const b = document.getElementById('restore-btn'); const was = b.textContent;"
+                   " b.textContent = was.repeat(8); return was;")
+    assert any(f.startswith(label * 3) for f in overflows(wd)), overflows(wd)
+    wd.run("document.getElementById('restore-btn').textContent = arguments[0];", label)
 
     if lang != "de":  # the width limit is the German one
         faults = {view: [f for f in found if "against" not in f] for view, found in faults.items()}
