@@ -13,7 +13,7 @@ export const I18N = {
   "title.settings": { fr: "Réglages", en: "Settings", es: "Ajustes", de: "Einstellungen", it: "Impostazioni", pt: "Configurações" },
   "title.lock": { fr: "Verrouiller", en: "Lock", es: "Bloquear", de: "Sperren", it: "Blocca", pt: "Bloquear" },
   "title.actions": { fr: "Actions", en: "Actions", es: "Acciones", de: "Aktionen", it: "Azioni", pt: "Ações" },
-  "title.health": { fr: "Santé du coffre", en: "Vault health", es: "Salud de la bóveda", de: "Tresorzustand", it: "Salute della cassaforte", pt: "Saúde do cofre" },
+  "title.health": { fr: "Santé du coffre", en: "Vault health", es: "Salud de la bóveda", de: "Tresorzustand", it: "Stato della cassaforte", pt: "Saúde do cofre" },
   "title.favorite": { fr: "Ajouter aux favoris", en: "Add to favorites", es: "Añadir a favoritos", de: "Zu Favoriten hinzufügen", it: "Aggiungi ai preferiti", pt: "Adicionar aos favoritos" },
   "title.unfavorite": { fr: "Retirer des favoris", en: "Remove from favorites", es: "Quitar de favoritos", de: "Aus Favoriten entfernen", it: "Rimuovi dai preferiti", pt: "Remover dos favoritos" },
 
@@ -22,8 +22,8 @@ export const I18N = {
   "create.hint": {
     fr: "Il déverrouille votre coffre. Il n'est stocké nulle part et ne peut pas être récupéré. Choisissez-le long et unique.",
     en: "It unlocks your vault. It is stored nowhere and cannot be recovered. Choose it long and unique.",
-    es: "Desbloquea tu bóveda. No se guarda en ningún sitio y no se puede recuperar. Elige una larga y única.",
-    de: "Es entsperrt Ihren Tresor. Es wird nirgends gespeichert und kann nicht wiederhergestellt werden. Wählen Sie es lang und einzigartig.",
+    es: "Desbloquea tu bóveda. No se guarda en ningún sitio y no se puede recuperar. Elige una contraseña larga y única.",
+    de: "Es entsperrt Ihren Tresor. Es wird nirgends gespeichert und kann nicht wiederhergestellt werden. Wählen Sie ein langes, einzigartiges Passwort.",
     it: "Sblocca la tua cassaforte. Non viene salvata da nessuna parte e non può essere recuperata. Sceglila lunga e unica.",
     pt: "Ela desbloqueia seu cofre. Não é armazenada em lugar nenhum e não pode ser recuperada. Escolha uma senha longa e única.",
   },
@@ -32,7 +32,7 @@ export const I18N = {
   // Unlock screen
   "unlock.title": { fr: "Coffre verrouillé", en: "Vault locked", es: "Bóveda bloqueada", de: "Tresor gesperrt", it: "Cassaforte bloccata", pt: "Cofre bloqueado" },
   "unlock.button": { fr: "Déverrouiller", en: "Unlock", es: "Desbloquear", de: "Entsperren", it: "Sblocca", pt: "Desbloquear" },
-  "unlock.forgot": { fr: "Mot de passe oublié ?", en: "Forgot your password?", es: "¿Olvidaste tu contraseña?", de: "Passwort vergessen?", it: "Password dimenticata?", pt: "Esqueceu a senha?" },
+  "unlock.forgot": { fr: "Mot de passe oublié ?", en: "Forgot your password?", es: "¿Has olvidado tu contraseña?", de: "Passwort vergessen?", it: "Password dimenticata?", pt: "Esqueceu a senha?" },
 
   // Level gauge
   "gauge.label": { fr: "Niveau", en: "Level", es: "Nivel", de: "Stufe", it: "Livello", pt: "Nível" },
@@ -48,7 +48,7 @@ export const I18N = {
     en: "Strong encryption, instant unlock.",
     es: "Cifrado fuerte, desbloqueo instantáneo.",
     de: "Starke Verschlüsselung, sofortiges Entsperren.",
-    it: "Crittografia forte, sblocco istantaneo.",
+    it: "Cifratura forte, sblocco istantaneo.",
     pt: "Criptografia forte, desbloqueio instantâneo.",
   },
   "level.fortDesc": {
@@ -73,13 +73,13 @@ export const I18N = {
     en: "The vault will be fully re-encrypted at the new level. Enter your master password to confirm.",
     es: "La bóveda se volverá a cifrar por completo con el nuevo nivel. Introduce tu contraseña maestra para confirmar.",
     de: "Der Tresor wird mit der neuen Stufe vollständig neu verschlüsselt. Geben Sie zur Bestätigung Ihr Master-Passwort ein.",
-    it: "La cassaforte sarà interamente ricifrata con il nuovo livello. Inserisci la tua password principale per confermare.",
+    it: "Con il nuovo livello, l’intera cassaforte verrà cifrata di nuovo. Inserisci la tua password principale per confermare.",
     pt: "O cofre será totalmente recriptografado com o novo nível. Digite sua senha mestra para confirmar.",
   },
 
   // Placeholders
   "ph.master": { fr: "Mot de passe maître", en: "Master password", es: "Contraseña maestra", de: "Master-Passwort", it: "Password principale", pt: "Senha mestra" },
-  "ph.confirm": { fr: "Confirmer", en: "Confirm", es: "Confirmar", de: "Bestätigen", it: "Conferma", pt: "Confirmar" },
+  "ph.confirm": { fr: "Confirmer", en: "Confirm", es: "Confirmar contraseña", de: "Passwort bestätigen", it: "Conferma password", pt: "Confirmar senha" },
   "ph.search": { fr: "Recherche", en: "Search", es: "Buscar", de: "Suchen", it: "Cerca", pt: "Pesquisar" },
   "ph.name": { fr: "Nom", en: "Name", es: "Nombre", de: "Name", it: "Nome", pt: "Nome" },
   "ph.username": { fr: "Identifiant", en: "Username", es: "Usuario", de: "Benutzername", it: "Nome utente", pt: "Usuário" },
@@ -116,14 +116,14 @@ export const I18N = {
   "settings.title": { fr: "Réglages", en: "Settings", es: "Ajustes", de: "Einstellungen", it: "Impostazioni", pt: "Configurações" },
   "settings.language": { fr: "Langue", en: "Language", es: "Idioma", de: "Sprache", it: "Lingua", pt: "Idioma" },
   "settings.theme": { fr: "Thème", en: "Theme", es: "Tema", de: "Design", it: "Tema", pt: "Tema" },
-  "settings.master": { fr: "Mot de passe du coffre", en: "Vault password", es: "Contraseña de la bóveda", de: "Tresor-Passwort", it: "Password della cassaforte", pt: "Senha do cofre" },
+  "settings.master": { fr: "Mot de passe du coffre", en: "Vault password", es: "Contraseña de la bóveda", de: "Tresorpasswort", it: "Password della cassaforte", pt: "Senha do cofre" },
   "settings.masterTotp": { fr: "Mot de passe de l'authenticator", en: "Authenticator password", es: "Contraseña de Authenticator", de: "Authenticator-Passwort", it: "Password di Authenticator", pt: "Senha do Authenticator" },
   "settings.vaultShort": { fr: "Coffre", en: "Vault", es: "Bóveda", de: "Tresor", it: "Cassaforte", pt: "Cofre" },
   "settings.emergency": { fr: "Feuille de secours", en: "Emergency sheet", es: "Hoja de emergencia", de: "Notfallblatt", it: "Foglio di emergenza", pt: "Folha de emergência" },
   "settings.backup": { fr: "Sauvegarde chiffrée", en: "Encrypted backup", es: "Copia de seguridad cifrada", de: "Verschlüsselte Sicherung", it: "Backup cifrato", pt: "Backup criptografado" },
   "settings.import": { fr: "Importer", en: "Import", es: "Importar", de: "Importieren", it: "Importa", pt: "Importar" },
-  "settings.pwRotate": { fr: "Renouvellement des mots de passe", en: "Password renewal", es: "Renovación de contraseñas", de: "Passwort-Erneuerung", it: "Rinnovo delle password", pt: "Renovação de senhas" },
-  "settings.autolock": { fr: "Verrouillage auto", en: "Auto-lock", es: "Bloqueo automático", de: "Automatisch sperren", it: "Blocco automatico", pt: "Bloqueio automático" },
+  "settings.pwRotate": { fr: "Renouvellement des mots de passe", en: "Password renewal", es: "Renovación de contraseñas", de: "Passworterneuerung", it: "Rinnovo delle password", pt: "Renovação de senhas" },
+  "settings.autolock": { fr: "Verrouillage auto", en: "Auto-lock", es: "Bloqueo automático", de: "Automatische Sperre", it: "Blocco automatico", pt: "Bloqueio automático" },
   "settings.location": { fr: "Emplacement du coffre", en: "Vault location", es: "Ubicación de la bóveda", de: "Speicherort des Tresors", it: "Posizione della cassaforte", pt: "Local do cofre" },
   "settings.recovery": { fr: "Clé de récupération", en: "Recovery key", es: "Clave de recuperación", de: "Wiederherstellungsschlüssel", it: "Chiave di recupero", pt: "Chave de recuperação" },
   "settings.general": { fr: "Général", en: "General", es: "General", de: "Allgemein", it: "Generali", pt: "Geral" },
@@ -131,7 +131,7 @@ export const I18N = {
     fr: "Déverrouillez le coffre de mots de passe pour accéder à ces réglages.",
     en: "Unlock the password vault to access these settings.",
     es: "Desbloquea la bóveda de contraseñas para acceder a estos ajustes.",
-    de: "Entsperren Sie den Passwort-Tresor, um auf diese Einstellungen zuzugreifen.",
+    de: "Entsperren Sie den Passworttresor, um auf diese Einstellungen zuzugreifen.",
     it: "Sblocca la cassaforte delle password per accedere a queste impostazioni.",
     pt: "Desbloqueie o cofre de senhas para acessar estas configurações.",
   },
@@ -143,49 +143,49 @@ export const I18N = {
     it: "Sblocca la cassaforte Authenticator per accedere a queste impostazioni.",
     pt: "Desbloqueie o cofre Authenticator para acessar estas configurações.",
   },
-  "settings.autostart": { fr: "Démarrer avec la session", en: "Start with the session", es: "Iniciar con la sesión", de: "Mit der Sitzung starten", it: "Avvia con la sessione", pt: "Iniciar com a sessão" },
+  "settings.autostart": { fr: "Démarrer avec la session", en: "Start with the session", es: "Abrir al iniciar sesión", de: "Beim Anmelden starten", it: "Avvia all’accesso", pt: "Iniciar ao entrar no sistema" },
   "settings.discreet": { fr: "Mode discret", en: "Discreet mode", es: "Modo discreto", de: "Diskreter Modus", it: "Modalità discreta", pt: "Modo discreto" },
   "settings.discreetHint": {
     fr: "L'app se lance sous l'apparence d'un bloc-notes. Tapez votre code secret pour révéler le coffre.",
     en: "The app launches disguised as a notepad. Type your secret code to reveal the vault.",
     es: "La app se abre con el aspecto de un bloc de notas. Escribe tu código secreto para mostrar la bóveda.",
     de: "Die App startet getarnt als Notizblock. Geben Sie Ihren Geheimcode ein, um den Tresor anzuzeigen.",
-    it: "L'app si avvia con l'aspetto di un blocco note. Digita il tuo codice segreto per mostrare la cassaforte.",
+    it: "L’app si avvia con l’aspetto di un blocco note. Digita il tuo codice segreto per mostrare la cassaforte.",
     pt: "O app abre disfarçado de bloco de notas. Digite seu código secreto para revelar o cofre.",
   },
   "settings.updates": { fr: "Mises à jour", en: "Updates", es: "Actualizaciones", de: "Updates", it: "Aggiornamenti", pt: "Atualizações" },
 
   // Vault health
-  "health.title": { fr: "Santé du coffre", en: "Vault health", es: "Salud de la bóveda", de: "Tresorzustand", it: "Salute della cassaforte", pt: "Saúde do cofre" },
-  "health.analyzing": { fr: "Analyse...", en: "Analyzing...", es: "Analizando...", de: "Analyse...", it: "Analisi...", pt: "Analisando..." },
-  "health.healthy": { fr: "{n} comptes sains sur {total}", en: "{n} healthy accounts out of {total}", es: "{n} cuentas sanas de {total}", de: "{n} von {total} Konten in Ordnung", it: "{n} account sani su {total}", pt: "{n} contas saudáveis de {total}" },
+  "health.title": { fr: "Santé du coffre", en: "Vault health", es: "Salud de la bóveda", de: "Tresorzustand", it: "Stato della cassaforte", pt: "Saúde do cofre" },
+  "health.analyzing": { fr: "Analyse...", en: "Analyzing...", es: "Analizando...", de: "Wird analysiert...", it: "Analisi...", pt: "Analisando..." },
+  "health.healthy": { fr: "{n} comptes sains sur {total}", en: "{n} healthy accounts out of {total}", es: "{n} de {total} cuentas en buen estado", de: "{n} von {total} Konten in Ordnung", it: "{n} account su {total} in buono stato", pt: "{n} de {total} contas em bom estado" },
   "health.weak": { fr: "Mots de passe faibles", en: "Weak passwords", es: "Contraseñas débiles", de: "Schwache Passwörter", it: "Password deboli", pt: "Senhas fracas" },
   "health.reused": { fr: "Réutilisés", en: "Reused", es: "Reutilizadas", de: "Mehrfach verwendet", it: "Riutilizzate", pt: "Reutilizadas" },
   "health.leaks": { fr: "Fuites", en: "Leaks", es: "Filtraciones", de: "Datenlecks", it: "Violazioni", pt: "Vazamentos" },
-  "health.old": { fr: "À renouveler", en: "To renew", es: "Por renovar", de: "Zu erneuern", it: "Da rinnovare", pt: "A renovar" },
+  "health.old": { fr: "À renouveler", en: "To renew", es: "Por renovar", de: "Erneuerung fällig", it: "Da rinnovare", pt: "A renovar" },
   "health.checkingLeaks": { fr: "Vérification des fuites en cours...", en: "Checking for leaks...", es: "Comprobando filtraciones...", de: "Datenlecks werden geprüft...", it: "Verifica delle violazioni in corso...", pt: "Verificando vazamentos..." },
   "health.leaksFailed": {
     fr: "Vérification des fuites impossible (hors ligne ?). Score hors fuites.",
     en: "Leak check failed (offline?). Score excludes leaks.",
-    es: "No se pudieron comprobar las filtraciones (¿sin conexión?). Puntuación sin filtraciones.",
-    de: "Prüfung auf Datenlecks fehlgeschlagen (offline?). Bewertung ohne Datenlecks.",
-    it: "Impossibile verificare le violazioni (offline?). Punteggio senza violazioni.",
-    pt: "Não foi possível verificar vazamentos (offline?). Pontuação sem vazamentos.",
+    es: "No se pudieron comprobar las filtraciones (¿sin conexión?). La puntuación no tiene en cuenta las filtraciones.",
+    de: "Prüfung auf Datenlecks fehlgeschlagen (offline?). Bewertung ohne Berücksichtigung von Datenlecks.",
+    it: "Impossibile verificare le violazioni (offline?). Il punteggio non tiene conto delle violazioni.",
+    pt: "Não foi possível verificar vazamentos (offline?). A pontuação não considera vazamentos.",
   },
-  "health.retry": { fr: "Réessayer", en: "Retry", es: "Reintentar", de: "Erneut versuchen", it: "Riprova", pt: "Tentar novamente" },
-  "health.replaceLeaked": { fr: "Remplacer les {n} fuités", en: "Replace the {n} leaked", es: "Reemplazar las {n} filtradas", de: "{n} kompromittierte ersetzen", it: "Sostituisci le {n} esposte", pt: "Substituir as {n} vazadas" },
+  "health.retry": { fr: "Réessayer", en: "Retry", es: "Reintentar", de: "Wiederholen", it: "Riprova", pt: "Tentar novamente" },
+  "health.replaceLeaked": { fr: "Remplacer les {n} fuités", en: "Replace the {n} leaked", es: "Reemplazar las filtradas ({n})", de: "Betroffene ersetzen ({n})", it: "Sostituisci le password violate ({n})", pt: "Substituir senhas vazadas ({n})" },
 
   // Emergency sheet
   "emergency.open": { fr: "Ouvrir", en: "Open", es: "Abrir", de: "Öffnen", it: "Apri", pt: "Abrir" },
   "emergency.title": { fr: "Feuille de secours", en: "Emergency sheet", es: "Hoja de emergencia", de: "Notfallblatt", it: "Foglio di emergenza", pt: "Folha de emergência" },
-  "emergency.docTitle": { fr: "Feuille de secours", en: "Emergency recovery sheet", es: "Hoja de recuperación de emergencia", de: "Notfall-Wiederherstellungsblatt", it: "Foglio di recupero di emergenza", pt: "Folha de recuperação de emergência" },
+  "emergency.docTitle": { fr: "Feuille de secours", en: "Emergency recovery sheet", es: "Hoja de recuperación de emergencia", de: "Notfallblatt zur Wiederherstellung", it: "Foglio di recupero di emergenza", pt: "Folha de recuperação de emergência" },
   "emergency.subtitle": {
     fr: "À conserver en lieu sûr, hors de votre ordinateur.",
     en: "Keep in a safe place, away from your computer.",
     es: "Guárdala en un lugar seguro, fuera de tu ordenador.",
-    de: "An einem sicheren Ort aufbewahren, nicht auf Ihrem Computer.",
+    de: "An einem sicheren Ort aufbewahren, getrennt von Ihrem Computer.",
     it: "Da conservare in un luogo sicuro, lontano dal computer.",
-    pt: "Guarde em local seguro, fora do seu computador.",
+    pt: "Guarde em local seguro, longe do seu computador.",
   },
   "emergency.what": {
     fr: "Orvane est un gestionnaire de mots de passe local et chiffré. Vos données se trouvent dans un fichier chiffré sur cet ordinateur. Sans le mot de passe maître, personne ne peut y accéder.",
@@ -196,19 +196,19 @@ export const I18N = {
     pt: "O Orvane é um gerenciador de senhas local e criptografado. Seus dados ficam em um arquivo criptografado neste computador. Sem a senha mestra, ninguém pode acessá-los.",
   },
   "emergency.locationLabel": { fr: "Emplacement du coffre", en: "Vault location", es: "Ubicación de la bóveda", de: "Speicherort des Tresors", it: "Posizione della cassaforte", pt: "Local do cofre" },
-  "emergency.recoverTitle": { fr: "Pour récupérer l'accès", en: "To recover access", es: "Para recuperar el acceso", de: "Zugriff wiederherstellen", it: "Per recuperare l'accesso", pt: "Para recuperar o acesso" },
+  "emergency.recoverTitle": { fr: "Pour récupérer l'accès", en: "To recover access", es: "Para recuperar el acceso", de: "Zugriff wiederherstellen", it: "Per recuperare l’accesso", pt: "Para recuperar o acesso" },
   "emergency.step1": {
     fr: "Installez Orvane et ouvrez (ou restaurez) le fichier du coffre ci-dessus.",
     en: "Install Orvane and open (or restore) the vault file above.",
     es: "Instala Orvane y abre (o restaura) el archivo de la bóveda indicado arriba.",
-    de: "Installieren Sie Orvane und öffnen Sie die oben genannte Tresordatei (oder stellen Sie sie wieder her).",
+    de: "Installieren Sie Orvane und öffnen Sie die oben genannte Tresordatei (oder spielen Sie sie aus einer Sicherung ein).",
     it: "Installa Orvane e apri (o ripristina) il file della cassaforte indicato sopra.",
     pt: "Instale o Orvane e abra (ou restaure) o arquivo do cofre acima.",
   },
   "emergency.step2": {
     fr: "Saisissez le mot de passe maître ci-dessous.",
     en: "Enter the master password below.",
-    es: "Introduce la contraseña maestra indicada abajo.",
+    es: "Introduce la contraseña maestra anotada abajo.",
     de: "Geben Sie das unten notierte Master-Passwort ein.",
     it: "Inserisci la password principale riportata sotto.",
     pt: "Digite a senha mestra anotada abaixo.",
@@ -216,8 +216,8 @@ export const I18N = {
   "emergency.step3": {
     fr: "Oublié ? Utilisez « Mot de passe oublié ? » à l'écran de déverrouillage avec la clé de récupération.",
     en: "Forgot it? Use “Forgot your password?” on the unlock screen with the recovery key.",
-    es: "¿La olvidaste? Usa «¿Olvidaste tu contraseña?» en la pantalla de desbloqueo con la clave de recuperación.",
-    de: "Vergessen? Nutzen Sie „Passwort vergessen?“ auf dem Entsperrbildschirm mit dem Wiederherstellungsschlüssel.",
+    es: "¿La has olvidado? Usa «¿Has olvidado tu contraseña?» en la pantalla de desbloqueo con la clave de recuperación.",
+    de: "Vergessen? Wählen Sie auf dem Entsperrbildschirm „Passwort vergessen?“ und geben Sie den Wiederherstellungsschlüssel ein.",
     it: "Dimenticata? Usa «Password dimenticata?» nella schermata di sblocco con la chiave di recupero.",
     pt: "Esqueceu? Use “Esqueceu a senha?” na tela de desbloqueio com a chave de recuperação.",
   },
@@ -237,7 +237,7 @@ export const I18N = {
     it: "Chiave di recupero: non configurata.",
     pt: "Chave de recuperação: não configurada.",
   },
-  "emergency.fillTitle": { fr: "À remplir à la main (ne jamais taper ici)", en: "Fill in by hand (never type here)", es: "Rellenar a mano (nunca escribir aquí)", de: "Von Hand ausfüllen (niemals hier eintippen)", it: "Da compilare a mano (mai digitare qui)", pt: "Preencher à mão (nunca digitar aqui)" },
+  "emergency.fillTitle": { fr: "À remplir à la main (ne jamais taper ici)", en: "Fill in by hand (never type here)", es: "Rellenar a mano (no teclear nunca aquí)", de: "Von Hand ausfüllen (niemals hier eintippen)", it: "Da compilare a mano (mai digitare qui)", pt: "Preencher à mão (nunca digitar aqui)" },
   "emergency.masterLabel": { fr: "Mot de passe maître", en: "Master password", es: "Contraseña maestra", de: "Master-Passwort", it: "Password principale", pt: "Senha mestra" },
   "emergency.recoveryLabel": { fr: "Clé de récupération", en: "Recovery key", es: "Clave de recuperación", de: "Wiederherstellungsschlüssel", it: "Chiave di recupero", pt: "Chave de recuperação" },
   "emergency.dateLabel": { fr: "Date", en: "Date", es: "Fecha", de: "Datum", it: "Data", pt: "Data" },
@@ -245,12 +245,12 @@ export const I18N = {
 
   // Backup and import
   "backup.export": { fr: "Exporter", en: "Export", es: "Exportar", de: "Exportieren", it: "Esporta", pt: "Exportar" },
-  "backup.restore": { fr: "Restaurer", en: "Restore", es: "Restaurar", de: "Wiederherstellen", it: "Ripristina", pt: "Restaurar" },
+  "backup.restore": { fr: "Restaurer", en: "Restore", es: "Restaurar", de: "Einspielen", it: "Ripristina", pt: "Restaurar" },
   "backup.importCsv": { fr: "Fichier CSV", en: "CSV file", es: "Archivo CSV", de: "CSV-Datei", it: "File CSV", pt: "Arquivo CSV" },
-  "backup.exporting": { fr: "Export...", en: "Exporting...", es: "Exportando...", de: "Export...", it: "Esportazione...", pt: "Exportando..." },
+  "backup.exporting": { fr: "Export...", en: "Exporting...", es: "Exportando...", de: "Wird exportiert...", it: "Esportazione...", pt: "Exportando..." },
   "backup.exported": { fr: "Sauvegarde chiffrée exportée.", en: "Encrypted backup exported.", es: "Copia de seguridad cifrada exportada.", de: "Verschlüsselte Sicherung exportiert.", it: "Backup cifrato esportato.", pt: "Backup criptografado exportado." },
-  "backup.importing": { fr: "Import...", en: "Importing...", es: "Importando...", de: "Import...", it: "Importazione...", pt: "Importando..." },
-  "backup.imported": { fr: "{n} entrée(s) importée(s).", en: "{n} entry(ies) imported.", es: "{n} entrada(s) importada(s).", de: "Importierte Einträge: {n}.", it: "Voci importate: {n}.", pt: "{n} entrada(s) importada(s)." },
+  "backup.importing": { fr: "Import...", en: "Importing...", es: "Importando...", de: "Wird importiert...", it: "Importazione...", pt: "Importando..." },
+  "backup.imported": { fr: "{n} entrée(s) importée(s).", en: "{n} entry(ies) imported.", es: "Entradas importadas: {n}.", de: "Importierte Einträge: {n}.", it: "Voci importate: {n}.", pt: "Entradas importadas: {n}." },
   "backup.confirmRestore": {
     fr: "Remplacer le coffre actuel par la sauvegarde ? Cliquez de nouveau pour confirmer. Il faudra le mot de passe de la sauvegarde.",
     en: "Replace the current vault with the backup? Click again to confirm. You will need the backup password.",
@@ -261,7 +261,7 @@ export const I18N = {
   },
 
   // Entry detail
-  "detail.pwOld": { fr: "Mot de passe à renouveler", en: "Password due for renewal", es: "Contraseña por renovar", de: "Passwort-Erneuerung fällig", it: "Password da rinnovare", pt: "Senha a renovar" },
+  "detail.pwOld": { fr: "Mot de passe à renouveler", en: "Password due for renewal", es: "Contraseña por renovar", de: "Passworterneuerung fällig", it: "Password da rinnovare", pt: "Senha precisa ser renovada" },
   "detail.select": { fr: "Sélectionnez une entrée", en: "Select an entry", es: "Selecciona una entrada", de: "Eintrag auswählen", it: "Seleziona una voce", pt: "Selecione uma entrada" },
   "detail.noName": { fr: "(sans nom)", en: "(no name)", es: "(sin nombre)", de: "(ohne Namen)", it: "(senza nome)", pt: "(sem nome)" },
   "detail.identifiant": { fr: "Identifiant", en: "Username", es: "Usuario", de: "Benutzername", it: "Nome utente", pt: "Usuário" },
@@ -269,16 +269,16 @@ export const I18N = {
   "detail.strength": { fr: "Robustesse", en: "Strength", es: "Fortaleza", de: "Stärke", it: "Robustezza", pt: "Força" },
   "detail.note": { fr: "Note", en: "Note", es: "Nota", de: "Notiz", it: "Nota", pt: "Nota" },
   "detail.lastChange": { fr: "Dernier changement : {v}", en: "Last change: {v}", es: "Último cambio: {v}", de: "Letzte Änderung: {v}", it: "Ultima modifica: {v}", pt: "Última alteração: {v}" },
-  "detail.unknown": { fr: "inconnu", en: "unknown", es: "desconocido", de: "unbekannt", it: "sconosciuto", pt: "desconhecido" },
+  "detail.unknown": { fr: "inconnu", en: "unknown", es: "desconocido", de: "unbekannt", it: "sconosciuta", pt: "desconhecida" },
   "detail.checkLeaks": { fr: "Vérifier les fuites", en: "Check for leaks", es: "Comprobar filtraciones", de: "Auf Datenlecks prüfen", it: "Verifica violazioni", pt: "Verificar vazamentos" },
-  "detail.replaceGen": { fr: "Remplacer par un généré", en: "Replace with a generated one", es: "Reemplazar por una generada", de: "Durch generiertes ersetzen", it: "Sostituisci con una generata", pt: "Substituir por uma gerada" },
+  "detail.replaceGen": { fr: "Remplacer par un généré", en: "Replace with a generated one", es: "Reemplazar por una generada", de: "Neues Passwort generieren", it: "Sostituisci con una generata", pt: "Substituir por uma gerada" },
 
   // Favourites
   "fav.title": { fr: "Favoris", en: "Favorites", es: "Favoritos", de: "Favoriten", it: "Preferiti", pt: "Favoritos" },
 
   // Groups
   "group.pin": { fr: "Épingler en favori", en: "Pin to favorites", es: "Fijar en favoritos", de: "An Favoriten anheften", it: "Fissa nei preferiti", pt: "Fixar nos favoritos" },
-  "group.unpin": { fr: "Retirer des favoris", en: "Unpin from favorites", es: "Quitar de favoritos", de: "Von Favoriten lösen", it: "Rimuovi dai preferiti", pt: "Remover dos favoritos" },
+  "group.unpin": { fr: "Retirer des favoris", en: "Unpin from favorites", es: "Quitar de favoritos", de: "Aus Favoriten entfernen", it: "Rimuovi dai preferiti", pt: "Remover dos favoritos" },
   "group.none": { fr: "Aucun groupe", en: "No group", es: "Sin grupo", de: "Keine Gruppe", it: "Nessun gruppo", pt: "Sem grupo" },
   "group.newTitle": { fr: "Nouveau groupe", en: "New group", es: "Nuevo grupo", de: "Neue Gruppe", it: "Nuovo gruppo", pt: "Novo grupo" },
   "group.renameTitle": { fr: "Renommer le groupe", en: "Rename group", es: "Renombrar grupo", de: "Gruppe umbenennen", it: "Rinomina gruppo", pt: "Renomear grupo" },
@@ -297,7 +297,7 @@ export const I18N = {
     en: "It stores your 2FA codes, separately from your passwords. Choose a master password different from the main vault.",
     es: "Guarda tus códigos 2FA, separados de tus contraseñas. Elige una contraseña maestra distinta de la de la bóveda principal.",
     de: "Er speichert Ihre 2FA-Codes getrennt von Ihren Passwörtern. Wählen Sie ein anderes Master-Passwort als für den Haupttresor.",
-    it: "Conserva i tuoi codici 2FA, separati dalle password. Scegli una password principale diversa da quella della cassaforte principale.",
+    it: "Conserva i tuoi codici 2FA, separati dalle password. Scegli una password principale diversa da quella della cassaforte delle password.",
     pt: "Ele guarda seus códigos 2FA, separados das suas senhas. Escolha uma senha mestra diferente da do cofre principal.",
   },
   "totpCreate.button": { fr: "Créer le coffre 2FA", en: "Create 2FA vault", es: "Crear bóveda 2FA", de: "2FA-Tresor erstellen", it: "Crea cassaforte 2FA", pt: "Criar cofre 2FA" },
@@ -306,7 +306,7 @@ export const I18N = {
   // Generator
   "gen.length": { fr: "Long.", en: "Len.", es: "Long.", de: "Länge", it: "Lung.", pt: "Comp." },
   "gen.chars": { fr: "Caractères", en: "Characters", es: "Caracteres", de: "Zeichen", it: "Caratteri", pt: "Caracteres" },
-  "gen.phrase": { fr: "Phrase", en: "Phrase", es: "Frase", de: "Phrase", it: "Frase", pt: "Frase" },
+  "gen.phrase": { fr: "Phrase", en: "Phrase", es: "Frase", de: "Wörter", it: "Frase", pt: "Frase" },
   "gen.words": { fr: "Mots", en: "Words", es: "Palabras", de: "Wörter", it: "Parole", pt: "Palavras" },
   "gen.separator": { fr: "Sép.", en: "Sep.", es: "Sep.", de: "Trennz.", it: "Sep.", pt: "Sep." },
 
@@ -328,7 +328,7 @@ export const I18N = {
   "password.titleTotp": { fr: "Modifier le mot de passe Authenticator", en: "Change Authenticator password", es: "Cambiar la contraseña de Authenticator", de: "Authenticator-Passwort ändern", it: "Modifica la password di Authenticator", pt: "Alterar senha do Authenticator" },
 
   // Entry editor
-  "entry.typeLogin": { fr: "Identifiant", en: "Login", es: "Acceso", de: "Anmeldung", it: "Login", pt: "Login" },
+  "entry.typeLogin": { fr: "Identifiant", en: "Login", es: "Acceso", de: "Zugangsdaten", it: "Login", pt: "Login" },
   "entry.typeNote": { fr: "Note", en: "Note", es: "Nota", de: "Notiz", it: "Nota", pt: "Nota" },
   "entry.addField": { fr: "+ Champ personnalisé", en: "+ Custom field", es: "+ Campo personalizado", de: "+ Eigenes Feld", it: "+ Campo personalizzato", pt: "+ Campo personalizado" },
   "entry.fieldLabel": { fr: "Libellé", en: "Label", es: "Etiqueta", de: "Bezeichnung", it: "Etichetta", pt: "Rótulo" },
@@ -344,11 +344,11 @@ export const I18N = {
   "strength.3": { fr: "Excellent", en: "Excellent", es: "Excelente", de: "Ausgezeichnet", it: "Eccellente", pt: "Excelente" },
 
   // Relative times
-  "time.now": { fr: "à l'instant", en: "just now", es: "ahora mismo", de: "gerade eben", it: "proprio ora", pt: "agora mesmo" },
+  "time.now": { fr: "à l'instant", en: "just now", es: "ahora mismo", de: "gerade eben", it: "poco fa", pt: "agora mesmo" },
   "time.min": { fr: "il y a {n} min", en: "{n} min ago", es: "hace {n} min", de: "vor {n} Min.", it: "{n} min fa", pt: "há {n} min" },
   "time.hour": { fr: "il y a {n} h", en: "{n} h ago", es: "hace {n} h", de: "vor {n} Std.", it: "{n} h fa", pt: "há {n} h" },
-  "time.day": { fr: "il y a {n} j", en: "{n} d ago", es: "hace {n} d", de: "vor {n} T.", it: "{n} g fa", pt: "há {n} d" },
-  "time.month": { fr: "il y a {n} mois", en: "{n} mo ago", es: "hace {n} m.", de: "vor {n} Mon.", it: "{n} mese/i fa", pt: "há {n} mês(es)" },
+  "time.day": { fr: "il y a {n} j", en: "{n} d ago", es: "hace {n} d", de: "vor {n} Tg.", it: "{n} g fa", pt: "há {n} d" },
+  "time.month": { fr: "il y a {n} mois", en: "{n} mo ago", es: "hace {n} m", de: "vor {n} Mon.", it: "{n} mes. fa", pt: "há {n} m" },
   "time.yearOne": { fr: "il y a {n} an", en: "{n} year ago", es: "hace {n} año", de: "vor {n} Jahr", it: "{n} anno fa", pt: "há {n} ano" },
   "time.yearMany": { fr: "il y a {n} ans", en: "{n} years ago", es: "hace {n} años", de: "vor {n} Jahren", it: "{n} anni fa", pt: "há {n} anos" },
 
@@ -360,7 +360,7 @@ export const I18N = {
 
   // Form checks
   "val.min8": { fr: "Au moins 8 caractères.", en: "At least 8 characters.", es: "Al menos 8 caracteres.", de: "Mindestens 8 Zeichen.", it: "Almeno 8 caratteri.", pt: "Pelo menos 8 caracteres." },
-  "val.mismatch": { fr: "Les deux saisies diffèrent.", en: "The two entries differ.", es: "Las dos entradas no coinciden.", de: "Die beiden Eingaben stimmen nicht überein.", it: "I valori inseriti non coincidono.", pt: "As duas entradas não coincidem." },
+  "val.mismatch": { fr: "Les deux saisies diffèrent.", en: "The two entries differ.", es: "Las contraseñas no coinciden.", de: "Die beiden Eingaben stimmen nicht überein.", it: "I valori inseriti non coincidono.", pt: "As senhas não coincidem." },
   "val.nameRequired": { fr: "Le nom est requis.", en: "Name is required.", es: "El nombre es obligatorio.", de: "Der Name ist erforderlich.", it: "Il nome è obbligatorio.", pt: "O nome é obrigatório." },
   "val.groupRequired": { fr: "Le nom du groupe est requis.", en: "Group name is required.", es: "El nombre del grupo es obligatorio.", de: "Der Gruppenname ist erforderlich.", it: "Il nome del gruppo è obbligatorio.", pt: "O nome do grupo é obrigatório." },
   "val.masterRequired": { fr: "Saisissez votre mot de passe maître.", en: "Enter your master password.", es: "Introduce tu contraseña maestra.", de: "Geben Sie Ihr Master-Passwort ein.", it: "Inserisci la tua password principale.", pt: "Digite sua senha mestra." },
@@ -368,11 +368,11 @@ export const I18N = {
   "val.otpauthInvalid": { fr: "Lien otpauth invalide.", en: "Invalid otpauth link.", es: "Enlace otpauth no válido.", de: "Ungültiger otpauth-Link.", it: "Link otpauth non valido.", pt: "Link otpauth inválido." },
 
   // Busy labels
-  "load.creating": { fr: "Création...", en: "Creating...", es: "Creando...", de: "Erstellen...", it: "Creazione...", pt: "Criando..." },
-  "load.unlocking": { fr: "Déverrouillage...", en: "Unlocking...", es: "Desbloqueando...", de: "Entsperren...", it: "Sblocco...", pt: "Desbloqueando..." },
-  "load.reencrypting": { fr: "Re-chiffrement...", en: "Re-encrypting...", es: "Recifrando...", de: "Neu verschlüsseln...", it: "Ricifratura...", pt: "Recriptografando..." },
-  "load.generating": { fr: "Génération...", en: "Generating...", es: "Generando...", de: "Generieren...", it: "Generazione...", pt: "Gerando..." },
-  "load.recovering": { fr: "Récupération...", en: "Recovering...", es: "Recuperando...", de: "Wiederherstellen...", it: "Recupero...", pt: "Recuperando..." },
+  "load.creating": { fr: "Création...", en: "Creating...", es: "Creando...", de: "Wird erstellt...", it: "Creazione...", pt: "Criando..." },
+  "load.unlocking": { fr: "Déverrouillage...", en: "Unlocking...", es: "Desbloqueando...", de: "Wird entsperrt...", it: "Sblocco...", pt: "Desbloqueando..." },
+  "load.reencrypting": { fr: "Re-chiffrement...", en: "Re-encrypting...", es: "Volviendo a cifrar...", de: "Wird neu verschlüsselt...", it: "Nuova cifratura...", pt: "Recriptografando..." },
+  "load.generating": { fr: "Génération...", en: "Generating...", es: "Generando...", de: "Wird generiert...", it: "Generazione...", pt: "Gerando..." },
+  "load.recovering": { fr: "Récupération...", en: "Recovering...", es: "Recuperando...", de: "Wird wiederhergestellt...", it: "Recupero...", pt: "Recuperando..." },
 
   // Backend error keys
   "e.alreadyExists": { fr: "Un coffre existe déjà", en: "A vault already exists", es: "Ya existe una bóveda", de: "Es existiert bereits ein Tresor", it: "Esiste già una cassaforte", pt: "Já existe um cofre" },
@@ -384,7 +384,7 @@ export const I18N = {
   "e.groupNameEmpty": { fr: "Le nom du groupe est requis", en: "Group name is required", es: "El nombre del grupo es obligatorio", de: "Der Gruppenname ist erforderlich", it: "Il nome del gruppo è obbligatorio", pt: "O nome do grupo é obrigatório" },
   "e.corrupt": { fr: "Coffre illisible ou corrompu", en: "Unreadable or corrupted vault", es: "Bóveda ilegible o dañada", de: "Tresor unlesbar oder beschädigt", it: "Cassaforte illeggibile o danneggiata", pt: "Cofre ilegível ou corrompido" },
   "e.internal": { fr: "Erreur interne", en: "Internal error", es: "Error interno", de: "Interner Fehler", it: "Errore interno", pt: "Erro interno" },
-  "e.invalidSecret": { fr: "Clé secrète invalide (base32 attendu)", en: "Invalid secret key (base32 expected)", es: "Clave secreta no válida (se esperaba base32)", de: "Ungültiger geheimer Schlüssel (base32 erwartet)", it: "Chiave segreta non valida (atteso base32)", pt: "Chave secreta inválida (base32 esperado)" },
+  "e.invalidSecret": { fr: "Clé secrète invalide (base32 attendu)", en: "Invalid secret key (base32 expected)", es: "Clave secreta no válida (se esperaba base32)", de: "Ungültiger geheimer Schlüssel (base32 erwartet)", it: "Chiave segreta non valida (formato base32 richiesto)", pt: "Chave secreta inválida (base32 esperado)" },
   "e.totpExists": { fr: "Un coffre 2FA existe déjà", en: "A 2FA vault already exists", es: "Ya existe una bóveda 2FA", de: "Es existiert bereits ein 2FA-Tresor", it: "Esiste già una cassaforte 2FA", pt: "Já existe um cofre 2FA" },
   "e.totpNotFound": { fr: "Aucun coffre 2FA", en: "No 2FA vault", es: "No hay ninguna bóveda 2FA", de: "Kein 2FA-Tresor", it: "Nessuna cassaforte 2FA", pt: "Nenhum cofre 2FA" },
   "e.totpLocked": { fr: "Coffre 2FA verrouillé", en: "2FA vault locked", es: "Bóveda 2FA bloqueada", de: "2FA-Tresor gesperrt", it: "Cassaforte 2FA bloccata", pt: "Cofre 2FA bloqueado" },
@@ -405,12 +405,12 @@ export const I18N = {
   "e.updateNone": { fr: "Aucune mise à jour disponible.", en: "No update available.", es: "No hay actualizaciones disponibles.", de: "Kein Update verfügbar.", it: "Nessun aggiornamento disponibile.", pt: "Nenhuma atualização disponível." },
 
   // Recovery key
-  "recovery.opt": { fr: "Générer une clé de récupération", en: "Generate a recovery key", es: "Generar una clave de recuperación", de: "Wiederherstellungsschlüssel erzeugen", it: "Genera una chiave di recupero", pt: "Gerar uma chave de recuperação" },
+  "recovery.opt": { fr: "Générer une clé de récupération", en: "Generate a recovery key", es: "Generar una clave de recuperación", de: "Wiederherstellungsschlüssel generieren", it: "Genera una chiave di recupero", pt: "Gerar uma chave de recuperação" },
   "recovery.optHint": {
     fr: "Un code affiché une seule fois, à conserver hors de votre ordinateur. Il permet de récupérer le coffre si vous oubliez le mot de passe maître.",
     en: "A code shown only once, to keep off your computer. It lets you recover the vault if you forget the master password.",
     es: "Un código que se muestra una sola vez, para guardar fuera de tu ordenador. Permite recuperar la bóveda si olvidas la contraseña maestra.",
-    de: "Ein Code, der nur einmal angezeigt wird und außerhalb Ihres Computers aufzubewahren ist. Damit stellen Sie den Tresor wieder her, wenn Sie das Master-Passwort vergessen.",
+    de: "Ein Code, der nur einmal angezeigt wird. Bewahren Sie ihn getrennt von Ihrem Computer auf. Damit können Sie den Tresor wiederherstellen, wenn Sie das Master-Passwort vergessen haben.",
     it: "Un codice mostrato una sola volta, da conservare fuori dal computer. Permette di recuperare la cassaforte se dimentichi la password principale.",
     pt: "Um código exibido uma única vez, para guardar fora do seu computador. Ele permite recuperar o cofre se você esquecer a senha mestra.",
   },
@@ -419,13 +419,13 @@ export const I18N = {
     fr: "Notez cette clé et conservez-la hors de votre ordinateur (sur papier, ou dans un gestionnaire externe). Elle ne sera plus jamais affichée et l'app ne l'enregistre nulle part. Sans elle, un mot de passe maître oublié rend le coffre irrécupérable.",
     en: "Write this key down and keep it off your computer (on paper, or in an external manager). It will never be shown again and the app stores it nowhere. Without it, a forgotten master password makes the vault unrecoverable.",
     es: "Anota esta clave y guárdala fuera de tu ordenador (en papel o en un gestor externo). No se volverá a mostrar y la app no la guarda en ningún sitio. Sin ella, si olvidas la contraseña maestra, la bóveda será irrecuperable.",
-    de: "Notieren Sie diesen Schlüssel und bewahren Sie ihn außerhalb Ihres Computers auf (auf Papier oder in einem externen Manager). Er wird nie wieder angezeigt und die App speichert ihn nirgends. Ohne ihn ist der Tresor bei vergessenem Master-Passwort nicht wiederherstellbar.",
-    it: "Annota questa chiave e conservala fuori dal computer (su carta o in un gestore esterno). Non verrà più mostrata e l'app non la salva da nessuna parte. Senza di essa, se dimentichi la password principale la cassaforte sarà irrecuperabile.",
+    de: "Notieren Sie diesen Schlüssel und bewahren Sie ihn getrennt von Ihrem Computer auf (auf Papier oder in einem externen Passwort-Manager). Er wird nie wieder angezeigt und die App speichert ihn nirgends. Ohne ihn ist der Tresor bei vergessenem Master-Passwort nicht wiederherstellbar.",
+    it: "Annota questa chiave e conservala fuori dal computer (su carta o in un gestore esterno). Non verrà più mostrata e l’app non la salva da nessuna parte. Senza di essa, se dimentichi la password principale, la cassaforte sarà irrecuperabile.",
     pt: "Anote esta chave e guarde-a fora do seu computador (em papel ou em um gerenciador externo). Ela nunca mais será exibida e o app não a armazena em lugar nenhum. Sem ela, esquecer a senha mestra torna o cofre irrecuperável.",
   },
   "recovery.copy": { fr: "Copier", en: "Copy", es: "Copiar", de: "Kopieren", it: "Copia", pt: "Copiar" },
   "recovery.copied": { fr: "Copié", en: "Copied", es: "Copiado", de: "Kopiert", it: "Copiato", pt: "Copiado" },
-  "recovery.done": { fr: "J'ai noté ma clé", en: "I saved my key", es: "Ya anoté mi clave", de: "Schlüssel notiert", it: "Ho annotato la chiave", pt: "Anotei minha chave" },
+  "recovery.done": { fr: "J'ai noté ma clé", en: "I saved my key", es: "He anotado mi clave", de: "Schlüssel notiert", it: "Ho annotato la chiave", pt: "Anotei minha chave" },
   "recovery.on": { fr: "Activée", en: "Enabled", es: "Activada", de: "Aktiviert", it: "Attivata", pt: "Ativada" },
   "recovery.off": { fr: "Désactivée", en: "Disabled", es: "Desactivada", de: "Deaktiviert", it: "Disattivata", pt: "Desativada" },
   "recovery.setup": { fr: "Configurer", en: "Set up", es: "Configurar", de: "Einrichten", it: "Configura", pt: "Configurar" },
@@ -439,8 +439,8 @@ export const I18N = {
   "recovery.every1y": { fr: "Tous les ans", en: "Every year", es: "Cada año", de: "Jedes Jahr", it: "Ogni anno", pt: "Todo ano" },
 
   // Recover-access dialog
-  "recover.title": { fr: "Récupérer l'accès", en: "Recover access", es: "Recuperar el acceso", de: "Zugriff wiederherstellen", it: "Recupera l'accesso", pt: "Recuperar acesso" },
-  "recover.titleTotp": { fr: "Récupérer l'accès Authenticator", en: "Recover Authenticator access", es: "Recuperar el acceso a Authenticator", de: "Authenticator-Zugriff wiederherstellen", it: "Recupera l'accesso ad Authenticator", pt: "Recuperar acesso ao Authenticator" },
+  "recover.title": { fr: "Récupérer l'accès", en: "Recover access", es: "Recuperar el acceso", de: "Zugriff wiederherstellen", it: "Recupera l’accesso", pt: "Recuperar acesso" },
+  "recover.titleTotp": { fr: "Récupérer l'accès Authenticator", en: "Recover Authenticator access", es: "Recuperar el acceso a Authenticator", de: "Authenticator-Zugriff wiederherstellen", it: "Recupera l’accesso ad Authenticator", pt: "Recuperar acesso ao Authenticator" },
   "recover.hint": {
     fr: "Saisissez votre clé de récupération, puis définissez un nouveau mot de passe maître.",
     en: "Enter your recovery key, then set a new master password.",
@@ -461,7 +461,7 @@ export const I18N = {
   "decoy.trayShow": { fr: "Ouvrir", en: "Open", es: "Abrir", de: "Öffnen", it: "Apri", pt: "Abrir" },
 
   // Discreet mode
-  "discreet.codePh": { fr: "Code secret de révélation", en: "Secret reveal code", es: "Código secreto de revelación", de: "Geheimer Anzeigecode", it: "Codice segreto di sblocco", pt: "Código secreto de revelação" },
+  "discreet.codePh": { fr: "Code secret de révélation", en: "Secret reveal code", es: "Código secreto para mostrar la bóveda", de: "Geheimer Anzeigecode", it: "Codice segreto per mostrare la cassaforte", pt: "Código secreto para revelar o cofre" },
   "discreet.save": { fr: "Enregistrer le code", en: "Save code", es: "Guardar código", de: "Code speichern", it: "Salva codice", pt: "Salvar código" },
   "discreet.active": { fr: "Mode discret actif. Retenez bien votre code.", en: "Discreet mode active. Remember your code.", es: "Modo discreto activado. Recuerda bien tu código.", de: "Diskreter Modus aktiv. Merken Sie sich Ihren Code gut.", it: "Modalità discreta attiva. Ricorda bene il tuo codice.", pt: "Modo discreto ativado. Memorize bem seu código." },
   "discreet.tooShort": { fr: "Choisissez un code d’au moins 3 caractères.", en: "Choose a code of at least 3 characters.", es: "Elige un código de al menos 3 caracteres.", de: "Wählen Sie einen Code mit mindestens 3 Zeichen.", it: "Scegli un codice di almeno 3 caratteri.", pt: "Escolha um código com pelo menos 3 caracteres." },
@@ -469,12 +469,12 @@ export const I18N = {
   // Updates
   "update.current": { fr: "Version actuelle {v}", en: "Current version {v}", es: "Versión actual {v}", de: "Aktuelle Version {v}", it: "Versione attuale {v}", pt: "Versão atual {v}" },
   "update.checkLabel": { fr: "Vérifier les mises à jour", en: "Check for updates", es: "Buscar actualizaciones", de: "Nach Updates suchen", it: "Verifica aggiornamenti", pt: "Verificar atualizações" },
-  "update.check": { fr: "Vérifier maintenant", en: "Check now", es: "Comprobar ahora", de: "Jetzt prüfen", it: "Verifica ora", pt: "Verificar agora" },
-  "update.checking": { fr: "Vérification...", en: "Checking...", es: "Comprobando...", de: "Wird geprüft...", it: "Verifica in corso...", pt: "Verificando..." },
-  "update.upToDate": { fr: "Vous avez la dernière version.", en: "You have the latest version.", es: "Tienes la última versión.", de: "Sie haben die neueste Version.", it: "Hai l'ultima versione.", pt: "Você tem a versão mais recente." },
+  "update.check": { fr: "Vérifier maintenant", en: "Check now", es: "Buscar ahora", de: "Jetzt prüfen", it: "Verifica ora", pt: "Verificar agora" },
+  "update.checking": { fr: "Vérification...", en: "Checking...", es: "Buscando...", de: "Wird geprüft...", it: "Verifica in corso...", pt: "Verificando..." },
+  "update.upToDate": { fr: "Vous avez la dernière version.", en: "You have the latest version.", es: "Tienes la última versión.", de: "Sie haben die neueste Version.", it: "Hai l’ultima versione.", pt: "Você tem a versão mais recente." },
   "update.title": { fr: "Mise à jour disponible", en: "Update available", es: "Actualización disponible", de: "Update verfügbar", it: "Aggiornamento disponibile", pt: "Atualização disponível" },
   "update.available": { fr: "La version {v} est disponible.", en: "Version {v} is available.", es: "La versión {v} está disponible.", de: "Version {v} ist verfügbar.", it: "La versione {v} è disponibile.", pt: "A versão {v} está disponível." },
-  "update.now": { fr: "Mettre à jour", en: "Update now", es: "Actualizar", de: "Jetzt aktualisieren", it: "Aggiorna", pt: "Atualizar" },
+  "update.now": { fr: "Mettre à jour", en: "Update now", es: "Actualizar", de: "Aktualisieren", it: "Aggiorna", pt: "Atualizar" },
   "update.later": { fr: "Plus tard", en: "Later", es: "Más tarde", de: "Später", it: "Più tardi", pt: "Mais tarde" },
   "update.installing": { fr: "Téléchargement et installation...", en: "Downloading and installing...", es: "Descargando e instalando...", de: "Wird heruntergeladen und installiert...", it: "Download e installazione...", pt: "Baixando e instalando..." },
 
@@ -483,7 +483,7 @@ export const I18N = {
   "rotate.hint": {
     fr: "Votre clé de récupération arrive à échéance. En générer une nouvelle invalide l'ancienne.",
     en: "Your recovery key is due for renewal. Generating a new one invalidates the old one.",
-    es: "Tu clave de recuperación está por caducar. Generar una nueva invalida la anterior.",
+    es: "Tu clave de recuperación está a punto de caducar. Generar una nueva invalida la anterior.",
     de: "Ihr Wiederherstellungsschlüssel sollte erneuert werden. Ein neuer Schlüssel macht den alten ungültig.",
     it: "La tua chiave di recupero è in scadenza. Generarne una nuova invalida quella precedente.",
     pt: "Sua chave de recuperação está vencendo. Gerar uma nova invalida a anterior.",
