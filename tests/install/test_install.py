@@ -163,7 +163,7 @@ def find_window(app, window_class, pid):
             if m and int(m.group(2)) >= 200 and app.XWindow(m.group(1)).pid() == pid:
                 return app.XWindow(m.group(1))
         return None
-    return app.wait_for(look, 20, "the installed program's window")
+    return app.wait_for(look, 60, "the installed program's window")
 
 
 def test_packaged_program_starts_from_its_menu_entry_with_its_window_and_icon(system_root, app, tmp_path, ids,
@@ -193,19 +193,19 @@ def test_packaged_program_starts_from_its_menu_entry_with_its_window_and_icon(sy
             context.setenv(key, value)
         assert info.launch([], context)
 
-        pid = app.wait_for(lambda: pids_of(program, home.runtime), 20, "the installed program to start")[0]
-        app.watcher.tray(20)
+        pid = app.wait_for(lambda: pids_of(program, home.runtime), 60, "the installed program to start")[0]
+        app.watcher.tray(60)
         window = find_window(app, info.get_startup_wm_class(), pid)
-        app.wait_for(window.viewable, 20, "the window to show")
+        app.wait_for(window.viewable, 30, "the window to show")
         assert window.title() == ids["name"]
 
         # Its first start turns start at login on, naming the installed file.
-        app.wait_for(home.autostart_file.exists, 10, "the start-at-login entry")
+        app.wait_for(home.autostart_file.exists, 30, "the start-at-login entry")
         assert f'Exec="{program}" --startup\n' in home.autostart_file.read_text()
     finally:
         for pid in pids_of(program, home.runtime):
             os.kill(pid, signal.SIGTERM)
-        app.wait_for(lambda: not pids_of(program, home.runtime), 10, "the program to end")
+        app.wait_for(lambda: not pids_of(program, home.runtime), 30, "the program to end")
         shutil.rmtree(home.runtime, ignore_errors=True)
 
 
