@@ -13,6 +13,7 @@ packages=(
   webkit2gtk-driver xvfb xauth dbus dbus-x11 x11-utils imagemagick python3-gi gir1.2-gtk-3.0
   libcurl4-openssl-dev ca-certificates openssl libzip-dev minisign xdg-utils
   chromium xclip xdotool
+  dpkg-dev file desktop-file-utils appstream lintian
 )
 
 missing=()

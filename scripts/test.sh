@@ -25,6 +25,10 @@ ORVANE_BUILD="$root/build" node --test tests/page/ || status=1
 ORVANE_BUILD="$root/build" xvfb-run -a -s "-screen 0 1280x800x24" \
   dbus-run-session -- /usr/bin/python3 -m pytest -q tests/app || status=1
 
+# The install tree, the Debian package, and the packaged program started from its menu entry.
+ORVANE_BUILD="$root/build" xvfb-run -a -s "-screen 0 1280x800x24" \
+  dbus-run-session -- /usr/bin/python3 -m pytest -q tests/install || status=1
+
 if [ "${1:-}" = "--sanitize" ]; then
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_SANITIZE=ON \
     -DORVANE_DESKTOP=OFF -DORVANE_BENCH=OFF >/dev/null

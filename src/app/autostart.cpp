@@ -115,7 +115,15 @@ std::optional<fs::path> current_program() {
     std::error_code ec;
     fs::path p = fs::read_symlink("/proc/self/exe", ec);
     if (ec) return std::nullopt;
-    return p;
+    return program_from_exe_link(p);
+}
+
+fs::path program_from_exe_link(const fs::path& link) {
+    constexpr std::string_view deleted = " (deleted)";
+    const std::string& text = link.native();
+    std::error_code ec;
+    if (!text.ends_with(deleted) || fs::exists(link, ec)) return link;
+    return fs::path(text.substr(0, text.size() - deleted.size()));
 }
 
 }  // namespace orv::app

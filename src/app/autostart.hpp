@@ -34,4 +34,8 @@ bool autostart_enabled(const config::AppContext& ctx);
 // The running executable (/proc/self/exe), or nullopt.
 std::optional<std::filesystem::path> current_program();
 
+// The program a /proc/<pid>/exe link names. Once a package upgrade has replaced
+// the file, the kernel appends " (deleted)"; the new file sits at the old path.
+std::filesystem::path program_from_exe_link(const std::filesystem::path& link);
+
 }  // namespace orv::app

@@ -4,6 +4,7 @@
 
 #include "common/json.hpp"
 #include "config/embedded.hpp"
+#include "config/product.hpp"
 
 namespace orv::config {
 
@@ -22,7 +23,7 @@ WindowSpec main_window_spec() {
     WindowSpec w;
     w.label = "main";
     w.start_page = "index.html";
-    w.title = "Tavlin";
+    w.title = std::string(product_name);
     w.width = 900;
     w.height = 640;
     w.min_width = 720;
@@ -90,7 +91,8 @@ UpdateSettings update_settings(const AppContext& ctx) {
 
 AppContext build_app_context(AssetTable assets) {
     AppContext ctx;
-    ctx.identity = {"Tavlin", "0.58.2", "com.tavlin.app", "Tavlin"};
+    const std::string name(product_name);
+    ctx.identity = {name, std::string(product_version), std::string(product_identifier), name};
     ctx.windows.push_back(main_window_spec());
     ctx.security.content_security_policy = std::string(policy);
     ctx.ui_source_folder = "../src";
@@ -100,7 +102,7 @@ AppContext build_app_context(AssetTable assets) {
     ctx.assets = std::make_unique<const AssetTable>(std::move(assets));
     auto version = parse_semver(ctx.identity.version);
     if (!version) throw std::runtime_error("version is not a semantic version");
-    ctx.package = {"Tavlin", *version, "Orvane", "Gestionnaire de mots de passe local", "orvane"};
+    ctx.package = {name, *version, "Orvane", std::string(product_summary), "orvane"};
     ctx.permissions = build_permissions();
     ctx.default_window_icon = Image{16, 16, default_icon_rgba()};
     ctx.bridge_scripts = {bridge_script()};

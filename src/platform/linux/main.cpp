@@ -23,6 +23,7 @@
 #include "app/startup.hpp"
 #include "config/app_context.hpp"
 #include "config/page_assets.hpp"
+#include "config/product.hpp"
 #include "platform/linux/clipboard.hpp"
 #include "platform/linux/dialogs.hpp"
 #include "platform/linux/host_window.hpp"
@@ -171,7 +172,7 @@ int run(int argc, char** argv) {
     g_set_application_name(p.context.identity.product_name.c_str());
     if (!gtk_init_check(&argc, &argv)) fail_start("cannot open the display");
     // The window class stands for the Windows application identity.
-    gdk_set_program_class("Notes.Desktop.App");
+    gdk_set_program_class(std::string(config::window_class).c_str());
 
     const config::WindowSpec* window_spec = p.context.window("main");
     if (window_spec == nullptr) fail_start("no window \"main\" in the configuration");

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <gio/gdesktopappinfo.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -170,6 +172,36 @@ TEST_F(Autostart, EnableDisableAndAskThroughTheCommands) {
     EXPECT_EQ(call(app, "get_autostart", "{}").text, "false");
     EXPECT_EQ(call(app, "set_autostart", R"({"enabled":false})").text, "null");
     EXPECT_FALSE(fs::exists(*autostart_path(ctx)));
+}
+
+TEST_F(Autostart, ProgramReplacedWhileRunningKeepsItsInstalledPath) {
+    // As a package upgrade does: the running file is replaced by a rename.
+    const fs::path program = dir / "bin" / "orvane";
+    fs::create_directories(program.parent_path());
+    fs::copy_file("/bin/sleep", program);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::execl(program.c_str(), "orvane", "30", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const fs::path exe = "/proc/" + std::to_string(pid) + "/exe";
+    for (int i = 0; i < 100 && fs::read_symlink(exe) != program; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(fs::read_symlink(exe), program);
+    fs::copy_file("/bin/sleep", dir / "bin" / "orvane.new");
+    fs::rename(dir / "bin" / "orvane.new", program);
+    const fs::path link = fs::read_symlink(exe);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    EXPECT_EQ(link, program.string() + " (deleted)");
+    EXPECT_EQ(program_from_exe_link(link), program);
+
+    // A file that really bears the suffix is the program itself.
+    const fs::path odd = dir / "bin" / "odd (deleted)";
+    std::ofstream(odd) << "x";
+    EXPECT_EQ(program_from_exe_link(odd), odd);
+    EXPECT_EQ(program_from_exe_link(program), program);
 }
 
 TEST_F(Autostart, DesktopLauncherStartsAProgramWhosePathHasSpacesAndQuotes) {
