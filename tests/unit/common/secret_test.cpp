@@ -78,6 +78,7 @@ TEST(WipedString, ReadsAndComparesAsAString) {
     WipedString copy = s;
     WipedString moved = std::move(copy);
     EXPECT_EQ(moved, "abc");
+}
 
 using test::freed_bytes;
 using test::page_locked;
