@@ -6,6 +6,7 @@ import subprocess
 import pytest
 
 from conftest import XWindow, icon_argb, wait_for, xdo
+from test_page import INVOKE
 from xembed_tray import TrayManager
 
 TRAY_TEXTS = {"fr": ("Ouvrir Orvane", "Quitter"), "en": ("Open Orvane", "Quit"), "de": ("Orvane öffnen", "Beenden")}
@@ -32,9 +33,7 @@ def menus(pid):
 
 
 def invoke(webdriver, command, args):
-    return webdriver.run_async(
-        "const [name, args, done] = arguments;"
-        "window.orvane.invoke(name, args).then((v) => done(v), (e) => done('failed ' + e));", command, args)
+    return webdriver.run_async(INVOKE, command, args)
 
 
 def test_item_reads_as_orvane_and_a_left_click_shows_the_window(home, watcher):
@@ -72,13 +71,13 @@ def test_icon_and_tooltip_follow_the_identity(home, webdriver, watcher):
     ]
     for on, title, level, theme, icon in cases:
         tray.signals.clear()
-        assert invoke(webdriver, "set_disguise", {"on": on, "title": title, "level": level, "theme": theme}) is None
+        assert invoke(webdriver, "set_disguise", {"on": on, "title": title, "level": level, "theme": theme}) == {"ok": None}
         wait_for(lambda: tray.pixmaps() == [icon_argb(icon)], 10, f"the icon {icon}")
         assert tray.prop("Title") == tray.tooltip_title() == title
         wait_for(lambda: {"NewIcon", "NewTitle", "NewToolTip"} <= set(tray.signals), 5, "the change signals")
 
     # Only the window follows a level change; the tray keeps its icon.
-    assert invoke(webdriver, "set_level_icon", {"level": "fort", "theme": "dark"}) is None
+    assert invoke(webdriver, "set_level_icon", {"level": "fort", "theme": "dark"}) == {"ok": None}
     assert tray.pixmaps() == [icon_argb("key-normal-dark")]
 
 
@@ -94,7 +93,7 @@ def test_menu_holds_the_two_items_in_the_page_language(home, webdriver, watcher)
         assert props.get("enabled", True) and props.get("type", "standard") == "standard"
         assert "shortcut" not in props and "children-display" not in props
 
-    assert invoke(webdriver, "update_tray_labels", {"show": "", "quit": "a_b"}) is None
+    assert invoke(webdriver, "update_tray_labels", {"show": "", "quit": "a_b"}) == {"ok": None}
     assert [label for _, label in tray.menu()] == ["", "a__b"]  # an underscore shows as itself
 
 
