@@ -9,10 +9,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pytest python3-argon2 python3-nacl
   faketime diceware
-  libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libbrotli-dev brotli
+  libgtk-3-dev libwebkit2gtk-4.1-dev libdbusmenu-glib-dev libbrotli-dev brotli
   webkit2gtk-driver xvfb xauth dbus dbus-x11 x11-utils imagemagick python3-gi gir1.2-gtk-3.0
   libcurl4-openssl-dev ca-certificates openssl libzip-dev minisign xdg-utils
-  chromium xclip xdotool
+  chromium xclip xdotool python3-xlib
   dpkg-dev file desktop-file-utils appstream lintian
 )
 

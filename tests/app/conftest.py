@@ -1,6 +1,7 @@
 """The real program under Xvfb and a private session bus: a fake
 StatusNotifierWatcher so the tray registers, WebKitWebDriver for the page,
 xprop/xwininfo for what the window system sees."""
+import functools
 import json
 import os
 import pathlib
@@ -18,7 +19,8 @@ import gi
 import pytest
 
 gi.require_version("Gio", "2.0")
-from gi.repository import Gio, GLib  # noqa: E402
+gi.require_version("GdkPixbuf", "2.0")
+from gi.repository import GdkPixbuf, Gio, GLib  # noqa: E402
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 BUILD = (ROOT / os.environ.get("ORVANE_BUILD", "build")).resolve()
@@ -57,14 +59,30 @@ class FakeWatcher:
     def __init__(self):
         self.items = []  # (bus name, object path)
         self.lock = threading.Lock()
-        self.bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        self.bus = None
         self.loop = GLib.MainLoop(GLib.MainContext.default())
-        node = Gio.DBusNodeInfo.new_for_xml(WATCHER_XML)
-        self.bus.register_object("/StatusNotifierWatcher", node.interfaces[0], self._call, self._get, None)
-        Gio.bus_own_name_on_connection(self.bus, "org.kde.StatusNotifierWatcher",
-                                       Gio.BusNameOwnerFlags.NONE, None, None)
         self.thread = threading.Thread(target=self.loop.run, daemon=True)
         self.thread.start()
+        self.start()
+
+    def start(self):
+        """Takes the watcher's name on a connection of its own, as a panel starting."""
+        self.bus = Gio.DBusConnection.new_for_address_sync(
+            Gio.dbus_address_get_for_bus_sync(Gio.BusType.SESSION, None),
+            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+            None, None)
+        node = Gio.DBusNodeInfo.new_for_xml(WATCHER_XML)
+        self.bus.register_object("/StatusNotifierWatcher", node.interfaces[0], self._call, self._get, None)
+        owned = threading.Event()
+        self.owner = Gio.bus_own_name_on_connection(self.bus, "org.kde.StatusNotifierWatcher",
+                                                    Gio.BusNameOwnerFlags.NONE, lambda *_: owned.set(), None)
+        assert owned.wait(10), "the watcher's name was not granted"
+
+    def stop(self):
+        """Leaves the bus, as a panel ending."""
+        Gio.bus_unown_name(self.owner)
+        self.bus.close_sync(None)
+        self.bus = None
 
     def _call(self, conn, sender, path, iface, method, params, invocation):
         if method == "RegisterStatusNotifierItem":
@@ -92,26 +110,55 @@ class FakeWatcher:
             with self.lock:
                 return self.items[-1] if self.items else None
         name, path = wait_for(newest, timeout, "the tray to register")
-        return Tray(self.bus, name, path)
+        return Tray(name, path)
 
 
 class Tray:
-    def __init__(self, bus, name, path):
-        self.bus, self.name, self.path = bus, name, path
+    """A StatusNotifierItem as a panel reads it, with the signals it sent."""
 
-    def prop(self, prop, iface="org.kde.StatusNotifierItem", path=None):
+    IFACE = "org.kde.StatusNotifierItem"
+
+    def __init__(self, name, path):
+        self.bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        self.name, self.path = name, path
+        self.signals = []
+        self.bus.signal_subscribe(name, self.IFACE, None, path, None, Gio.DBusSignalFlags.NONE,
+                                  lambda _c, _s, _p, _i, member, _a: self.signals.append(member))
+
+    def variant(self, prop, iface=IFACE, path=None):
         reply = self.bus.call_sync(self.name, path or self.path, "org.freedesktop.DBus.Properties", "Get",
                                    GLib.Variant("(ss)", (iface, prop)), GLib.VariantType("(v)"),
                                    Gio.DBusCallFlags.NONE, 5000, None)
-        return reply.unpack()[0]
+        return reply.get_child_value(0).get_variant()
 
-    def menu(self):
-        """[(id, label)] of the tray menu's items."""
+    def prop(self, prop, iface=IFACE, path=None):
+        return self.variant(prop, iface, path).unpack()
+
+    def call(self, method, signature, *args):
+        self.bus.call_sync(self.name, self.path, self.IFACE, method, GLib.Variant(signature, args), None,
+                           Gio.DBusCallFlags.NONE, 5000, None)
+
+    def tooltip_title(self):
+        return self.prop("ToolTip")[2]
+
+    def pixmaps(self):
+        """[(width, height, ARGB bytes)] of the icon."""
+        icons = self.variant("IconPixmap")
+        return [(icon.get_child_value(0).get_int32(), icon.get_child_value(1).get_int32(),
+                 icon.get_child_value(2).get_data_as_bytes().get_data())
+                for icon in (icons.get_child_value(i) for i in range(icons.n_children()))]
+
+    def layout(self):
+        """[(id, properties)] of the tray menu's items."""
         path = self.prop("Menu")
         reply = self.bus.call_sync(self.name, path, "com.canonical.dbusmenu", "GetLayout",
                                    GLib.Variant("(iias)", (0, -1, [])), None, Gio.DBusCallFlags.NONE, 5000, None)
         _, (_, _, children) = reply.unpack()
-        return [(c[0], c[1].get("label", "")) for c in children if c[1].get("visible", True)]
+        return [(c[0], c[1]) for c in children]
+
+    def menu(self):
+        """[(id, label)] of the tray menu's shown items."""
+        return [(i, p.get("label", "")) for i, p in self.layout() if p.get("visible", True)]
 
     def click(self, label):
         path = self.prop("Menu")
@@ -120,6 +167,18 @@ class Tray:
         self.bus.call_sync(self.name, path, "com.canonical.dbusmenu", "Event",
                            GLib.Variant("(isvu)", (ids[0], "clicked", GLib.Variant("s", ""), 0)),
                            None, Gio.DBusCallFlags.NONE, 5000, None)
+
+
+@functools.lru_cache(maxsize=None)
+def icon_argb(name):
+    """The embedded icon `name` as (width, height, ARGB bytes in network order)."""
+    pixbuf = GdkPixbuf.Pixbuf.new_from_file(str(BUILD / "icons" / f"{name}.png"))
+    assert pixbuf.get_has_alpha() and pixbuf.get_n_channels() == 4
+    w, h, stride, pixels = pixbuf.get_width(), pixbuf.get_height(), pixbuf.get_rowstride(), pixbuf.get_pixels()
+    rgba = b"".join(pixels[y * stride:y * stride + w * 4] for y in range(h))
+    out = bytearray(len(rgba))
+    out[0::4], out[1::4], out[2::4], out[3::4] = rgba[3::4], rgba[0::4], rgba[1::4], rgba[2::4]
+    return (w, h, bytes(out))
 
 
 @pytest.fixture(scope="session")
@@ -181,6 +240,15 @@ class Home:
             except ProcessLookupError:
                 pass
         shutil.rmtree(self.runtime, ignore_errors=True)
+
+
+@pytest.fixture
+def no_watcher(watcher):
+    """A session without any StatusNotifierWatcher for the test's length."""
+    watcher.stop()
+    yield
+    if watcher.bus is None:  # the test may have started one itself
+        watcher.start()
 
 
 @pytest.fixture

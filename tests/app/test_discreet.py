@@ -4,7 +4,7 @@ program back."""
 import hashlib
 import json
 
-from conftest import XWindow, program_pids, wait_for
+from conftest import XWindow, icon_argb, program_pids, wait_for
 from test_screens import screens, shown, type_into
 
 CODE = "open sesame"
@@ -45,6 +45,8 @@ def test_starts_on_the_notepad_and_the_code_returns_to_the_program(webdriver, ho
     wait_for(lambda: win.title() == "Tavlin", 15, "the notepad's title")
     tray = watcher.tray()
     wait_for(lambda: tray_first(tray) == DECOY_TRAY[lang], 15, "the notepad's tray text")
+    wait_for(lambda: tray.pixmaps() == [icon_argb("notepad")], 15, "the notepad's tray icon")
+    assert tray.prop("Title") == tray.tooltip_title() == "Tavlin"
 
     type_into(webdriver, "#decoy-text", f"\ue007  {CODE} ")  # Enter starts a new line
     wait_for(lambda: screens(webdriver) == ["screen-create"], 15, "the program back")
@@ -53,3 +55,5 @@ def test_starts_on_the_notepad_and_the_code_returns_to_the_program(webdriver, ho
     assert webdriver.run("return document.getElementById('titlebar-name').textContent") == "orvane"
     wait_for(lambda: win.title() == "Orvane", 15, "the program's title")
     wait_for(lambda: tray_first(tray) == TRAY[lang], 15, "the program's tray text")
+    wait_for(lambda: tray.pixmaps() == [icon_argb("key-normal-dark")], 15, "the program's tray icon")
+    assert tray.prop("Title") == tray.tooltip_title() == "Orvane"

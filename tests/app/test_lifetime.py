@@ -1,7 +1,7 @@
 """Start-up, single instance, start at login, tray quit and local storage."""
 import json
 
-from conftest import PROGRAM, XWindow, program_pids, wait_for
+from conftest import PROGRAM, XWindow, icon_argb, program_pids, wait_for
 
 
 def settings(home):
@@ -58,8 +58,8 @@ def test_discreet_start_wears_the_decoy(home, watcher):
     tray = watcher.tray()
     win = XWindow.find(proc.pid)
     wait_for(lambda: win.title() == "Bloc-notes", 10, "the decoy title")
-    wait_for(lambda: tray.prop("IconName").endswith("/icons/notepad.png"), 5, "the decoy tray icon")
-    assert tray.prop("Title") == "Bloc-notes"
+    wait_for(lambda: tray.pixmaps() == [icon_argb("notepad")], 5, "the decoy tray icon")
+    assert tray.prop("Title") == tray.tooltip_title() == "Bloc-notes"
     proc.terminate()
     proc.wait(10)
 

@@ -2,7 +2,7 @@
 import json
 import subprocess
 
-from conftest import ARTIFACTS, XWindow, driver_answers, has_colour, wait_for
+from conftest import ARTIFACTS, XWindow, driver_answers, has_colour, icon_argb, wait_for
 
 KEY_FORT = (0x8B, 0x5C, 0xF6)
 WHITE = (0xFF, 0xFF, 0xFF)
@@ -100,20 +100,20 @@ def test_identity_commands_change_title_and_icons(webdriver, watcher):
     webdriver.start()
     win = XWindow.find()
     tray = watcher.tray()
-    assert tray.prop("IconName").endswith("tray-default.png")
+    assert tray.pixmaps() == [icon_argb("default")]
     assert tray.prop("Title") == "Orvane"
 
     assert webdriver.run_async(INVOKE, "set_level_icon", {"level": "fort", "theme": "light"}) == {"ok": None}
     icon = wait_for(lambda: (lambda px: px if px and has_colour(px, KEY_FORT) else None)(win.icon()), 5, "key icon")
     assert has_colour(icon, WHITE)
     assert win.title() == "Tavlin"
-    assert tray.prop("IconName").endswith("tray-default.png")
+    assert tray.pixmaps() == [icon_argb("default")]
 
     disguise = {"on": True, "title": "Bloc-notes", "level": "fort", "theme": "light"}
     assert webdriver.run_async(INVOKE, "set_disguise", disguise) == {"ok": None}
     wait_for(lambda: win.title() == "Bloc-notes", 5, "decoy title")
     assert has_colour(win.icon(), NOTEPAD_BAND) and not has_colour(win.icon(), KEY_FORT)
-    wait_for(lambda: tray.prop("IconName").endswith("/icons/notepad.png"), 5, "decoy tray icon")
+    wait_for(lambda: tray.pixmaps() == [icon_argb("notepad")], 5, "decoy tray icon")
     assert tray.prop("Title") == "Bloc-notes"
 
     # While disguised the level icon stays hidden behind the notepad.

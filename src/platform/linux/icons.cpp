@@ -1,13 +1,8 @@
 #include "platform/linux/icons.hpp"
 
-#include <string>
-
-#include "common/atomic_file.hpp"
 #include "config/embedded.hpp"
 
 namespace orv::platform::linux_host {
-
-namespace fs = std::filesystem;
 
 GdkPixbuf* icon_pixbuf(std::string_view name) {
     auto png = config::icon_png(name);
@@ -34,38 +29,26 @@ GdkPixbuf* image_pixbuf(const config::Image& image) {
     return p;
 }
 
-namespace {
-
-std::optional<fs::path> publish(const fs::path& dir, std::string_view name, std::string_view bytes) {
-    fs::path path = dir / (std::string(name) + ".png");
-    std::error_code ec;
-    if (fs::exists(path, ec)) return path;
-    AtomicWriteOptions options;
-    options.fallback_name = "icon.png";
-    options.sync = false;  // rewritten at the next start if lost
-    if (write_file_atomic(path, bytes, options) != AtomicWrite::Ok) return std::nullopt;
-    return path;
-}
-
-}  // namespace
-
-std::optional<fs::path> icon_file(const fs::path& dir, std::string_view name) {
-    auto png = config::icon_png(name);
-    if (png.empty()) return std::nullopt;
-    return publish(dir, name, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
-}
-
-std::optional<fs::path> image_file(const fs::path& dir, std::string_view name, const config::Image& image) {
-    GdkPixbuf* p = image_pixbuf(image);
-    if (p == nullptr) return std::nullopt;
-    gchar* buffer = nullptr;
-    gsize size = 0;
-    gboolean ok = gdk_pixbuf_save_to_buffer(p, &buffer, &size, "png", nullptr, nullptr);
-    g_object_unref(p);
-    if (!ok) return std::nullopt;
-    auto path = publish(dir, name, std::string_view(buffer, size));
-    g_free(buffer);
-    return path;
+std::optional<ArgbPixmap> argb_pixmap(GdkPixbuf* pixbuf) {
+    if (pixbuf == nullptr || gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB ||
+        gdk_pixbuf_get_bits_per_sample(pixbuf) != 8)
+        return std::nullopt;
+    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+    const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
+    if (channels != (alpha ? 4 : 3)) return std::nullopt;
+    ArgbPixmap out{gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf), {}};
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    const guint8* pixels = gdk_pixbuf_read_pixels(pixbuf);
+    out.argb.reserve(std::size_t(out.width) * out.height * 4);
+    // Rows are read to their width only: the last one may stop short of the stride.
+    for (int y = 0; y < out.height; ++y) {
+        const guint8* px = pixels + std::size_t(y) * stride;
+        for (int x = 0; x < out.width; ++x, px += channels) {
+            out.argb.push_back(alpha ? px[3] : 0xff);
+            out.argb.insert(out.argb.end(), {px[0], px[1], px[2]});
+        }
+    }
+    return out;
 }
 
 }  // namespace orv::platform::linux_host

@@ -1,11 +1,12 @@
-// The embedded icons as GDK images and as files (the tray takes file paths).
+// The embedded icons as GDK images, and in the tray protocol's pixel form.
 #pragma once
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-#include <filesystem>
+#include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "config/app_context.hpp"
 
@@ -15,9 +16,15 @@ namespace orv::platform::linux_host {
 GdkPixbuf* icon_pixbuf(std::string_view name);
 GdkPixbuf* image_pixbuf(const config::Image& image);
 
-// Writes the named icon as "<dir>/<name>.png" (once) and returns its path.
-std::optional<std::filesystem::path> icon_file(const std::filesystem::path& dir, std::string_view name);
-std::optional<std::filesystem::path> image_file(const std::filesystem::path& dir, std::string_view name,
-                                                const config::Image& image);
+// One StatusNotifierItem pixmap: ARGB32 in network byte order (A, R, G, B
+// bytes per pixel), rows top to bottom, not premultiplied.
+struct ArgbPixmap {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> argb;
+};
+
+// nullopt for anything but 8-bit RGB or RGBA.
+std::optional<ArgbPixmap> argb_pixmap(GdkPixbuf* pixbuf);
 
 }  // namespace orv::platform::linux_host

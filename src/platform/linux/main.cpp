@@ -118,7 +118,7 @@ struct Program {
     std::vector<std::string> args;
     std::unique_ptr<InstanceGuard> guard;
     std::unique_ptr<HostWindow> window;
-    std::unique_ptr<AppIndicatorTray> tray;
+    std::unique_ptr<DesktopTray> tray;
     std::unique_ptr<GtkDialogs> dialogs;
     GtkClipboardService clipboard;
     std::unique_ptr<app::App> app;
@@ -132,6 +132,12 @@ void on_tray_item(Program& p, const char* id) {
         p.exit_code = 0;
         gtk_main_quit();
     }
+}
+
+// Only the left button's release shows the window; the right click opens the
+// menu, which the tray does by itself.
+void on_tray_icon_event(Program& p, const TrayIconEvent& e) {
+    if (e.kind == TrayIconEvent::Kind::Click && e.button == TrayIconEvent::Button::Left && e.released) p.window->show();
 }
 
 // The start-up hook: tray first, then start at login, disguise and showing.
@@ -177,8 +183,8 @@ int run(int argc, char** argv) {
     const config::WindowSpec* window_spec = p.context.window("main");
     if (window_spec == nullptr) fail_start("no window \"main\" in the configuration");
     p.window = std::make_unique<HostWindow>(p.context, *window_spec, HostOptions{app::app_data_dir(p.context), automation});
-    p.tray = std::make_unique<AppIndicatorTray>(*runtime / "icons",
-                                                [&p](const char* item) { on_tray_item(p, item); });
+    p.tray = std::make_unique<DesktopTray>([&p](const char* item) { on_tray_item(p, item); },
+                                           [&p](const TrayIconEvent& e) { on_tray_icon_event(p, e); });
     p.dialogs = std::make_unique<GtkDialogs>(p.window->gtk_window());
     p.app = std::make_unique<app::App>(p.context,
                                        platform::Services{*p.dialogs, p.clipboard, *p.window, *p.tray});

@@ -5,58 +5,79 @@
 
 namespace orv::platform::linux_host {
 
-AppIndicatorTray::AppIndicatorTray(std::filesystem::path icon_dir, std::function<void(const char*)> on_item)
-    : icon_dir_(std::move(icon_dir)), on_item_(std::move(on_item)) {}
+namespace {
 
-AppIndicatorTray::~AppIndicatorTray() {
-    if (indicator_) g_object_unref(indicator_);
+ArgbPixmap pixmap_of(GdkPixbuf* image) { return argb_pixmap(image).value_or(ArgbPixmap{}); }
+
+}  // namespace
+
+DesktopTray::DesktopTray(std::function<void(const char*)> on_item, std::function<void(const TrayIconEvent&)> on_icon)
+    : on_icon_(std::move(on_icon)), menu_(std::move(on_item)) {}
+
+DesktopTray::~DesktopTray() {
+    item_.reset();
+    fallback_.reset();
+    if (image_) g_object_unref(image_);
 }
 
-bool AppIndicatorTray::build(const std::string& tooltip, const std::optional<config::Image>& first_image) {
-    menu_ = gtk_menu_new();
-    show_item_ = gtk_menu_item_new_with_label("Ouvrir Orvane");
-    quit_item_ = gtk_menu_item_new_with_label("Quitter");
-    if (!menu_ || !show_item_ || !quit_item_) return false;
-    auto activate = +[](GtkMenuItem* item, gpointer self) {
-        auto* tray = static_cast<AppIndicatorTray*>(self);
-        tray->on_item_(GTK_WIDGET(item) == tray->show_item_ ? "tray-show" : "tray-quit");
-    };
-    g_signal_connect(show_item_, "activate", G_CALLBACK(activate), this);
-    g_signal_connect(quit_item_, "activate", G_CALLBACK(activate), this);
-    gtk_menu_shell_append(GTK_MENU_SHELL(menu_), show_item_);
-    gtk_menu_shell_append(GTK_MENU_SHELL(menu_), quit_item_);
-    gtk_widget_show_all(menu_);
+bool DesktopTray::build(const std::string& tooltip, const std::optional<config::Image>& first_image) {
+    if (!menu_.build()) return false;
+    title_ = tooltip;
+    if (first_image) image_ = image_pixbuf(*first_image);
 
-    std::string icon_path;
-    if (first_image) {
-        if (auto p = image_file(icon_dir_, "tray-default", *first_image)) icon_path = p->string();
+    // Without a session bus no watcher can exist: the XEmbed icon it is.
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (bus == nullptr) {
+        use_fallback(true);
+        return true;
     }
-    indicator_ = app_indicator_new("orvane-tray", icon_path.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
-    if (indicator_ == nullptr) return false;
-    app_indicator_set_title(indicator_, tooltip.c_str());
-    app_indicator_set_menu(indicator_, GTK_MENU(menu_));
-    app_indicator_set_status(indicator_, APP_INDICATOR_STATUS_ACTIVE);
+    menu_.export_menu();
+    item_ = std::make_unique<StatusNotifierItem>(
+        bus, StatusNotifierItem::Handlers{on_icon_, [this](bool registered) { use_fallback(!registered); }});
+    g_object_unref(bus);
+    if (!item_->start(title_, pixmap_of(image_), TrayMenu::object_path)) {
+        item_.reset();
+        use_fallback(true);
+    }
     return true;
 }
 
-void AppIndicatorTray::set_labels(const std::string& show, const std::string& quit) {
+void DesktopTray::use_fallback(bool on) {
+    if (!on) {
+        if (fallback_) fallback_->set_visible(false);
+        return;
+    }
+    if (!fallback_) {
+        fallback_ = std::make_unique<XEmbedIcon>(menu_, on_icon_);
+        fallback_->set_title(title_);
+        fallback_->set_image(image_);
+        return;
+    }
+    fallback_->set_visible(true);
+}
+
+void DesktopTray::set_image(GdkPixbuf* image) {
+    if (image == nullptr) return;
+    if (image_) g_object_unref(image_);
+    image_ = image;
+    if (item_) item_->set_pixmap(pixmap_of(image_));
+    if (fallback_) fallback_->set_image(image_);
+}
+
+void DesktopTray::set_labels(const std::string& show, const std::string& quit) {
+    run_on_main([&] { menu_.set_labels(show, quit); });
+}
+
+void DesktopTray::set_tooltip(const std::string& tooltip) {
     run_on_main([&] {
-        if (show_item_) gtk_menu_item_set_label(GTK_MENU_ITEM(show_item_), show.c_str());
-        if (quit_item_) gtk_menu_item_set_label(GTK_MENU_ITEM(quit_item_), quit.c_str());
+        title_ = tooltip;
+        if (item_) item_->set_title(title_);
+        if (fallback_) fallback_->set_title(title_);
     });
 }
 
-void AppIndicatorTray::set_tooltip(const std::string& tooltip) {
-    run_on_main([&] {
-        if (indicator_) app_indicator_set_title(indicator_, tooltip.c_str());
-    });
-}
-
-void AppIndicatorTray::set_tray_icon(const std::string& icon) {
-    run_on_main([&] {
-        if (!indicator_) return;
-        if (auto path = icon_file(icon_dir_, icon)) app_indicator_set_icon_full(indicator_, path->c_str(), icon.c_str());
-    });
+void DesktopTray::set_tray_icon(const std::string& icon) {
+    run_on_main([&] { set_image(icon_pixbuf(icon)); });
 }
 
 }  // namespace orv::platform::linux_host

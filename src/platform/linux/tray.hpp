@@ -1,26 +1,34 @@
-// The tray icon "orvane-tray" (StatusNotifierItem through ayatana) and its
-// two-item menu.
+// The tray icon "orvane-tray" and its two-item menu: a StatusNotifierItem
+// while the session has a watcher, an XEmbed icon while it has none.
 #pragma once
 
+#include <gio/gio.h>
 #include <gtk/gtk.h>
-#include <libayatana-appindicator/app-indicator.h>
 
-#include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "config/app_context.hpp"
+#include "platform/linux/sni_item.hpp"
+#include "platform/linux/tray_event.hpp"
+#include "platform/linux/tray_menu.hpp"
+#include "platform/linux/xembed_icon.hpp"
 #include "platform/platform.hpp"
 
 namespace orv::platform::linux_host {
 
-class AppIndicatorTray final : public Tray {
+class DesktopTray final : public Tray {
 public:
-    // `on_item` receives "tray-show" or "tray-quit" on the main thread.
-    AppIndicatorTray(std::filesystem::path icon_dir, std::function<void(const char*)> on_item);
-    ~AppIndicatorTray() override;
+    // Both handlers run on the main thread: `on_item` gets "tray-show" or
+    // "tray-quit", `on_icon` every click the tray reports on the icon.
+    DesktopTray(std::function<void(const char*)> on_item, std::function<void(const TrayIconEvent&)> on_icon);
+    ~DesktopTray() override;
+    DesktopTray(const DesktopTray&) = delete;
+    DesktopTray& operator=(const DesktopTray&) = delete;
 
-    // Builds the menu and the icon; false when either cannot be made.
+    // Builds the menu and the icon; false when the menu cannot be made.
     bool build(const std::string& tooltip, const std::optional<config::Image>& first_image);
 
     void set_labels(const std::string& show, const std::string& quit) override;
@@ -28,12 +36,15 @@ public:
     void set_tray_icon(const std::string& icon) override;
 
 private:
-    std::filesystem::path icon_dir_;
-    std::function<void(const char*)> on_item_;
-    AppIndicator* indicator_ = nullptr;
-    GtkWidget* menu_ = nullptr;
-    GtkWidget* show_item_ = nullptr;
-    GtkWidget* quit_item_ = nullptr;
+    void use_fallback(bool on);
+    void set_image(GdkPixbuf* image);  // takes the reference
+
+    std::function<void(const TrayIconEvent&)> on_icon_;
+    TrayMenu menu_;
+    std::unique_ptr<StatusNotifierItem> item_;
+    std::unique_ptr<XEmbedIcon> fallback_;
+    std::string title_;
+    GdkPixbuf* image_ = nullptr;
 };
 
 }  // namespace orv::platform::linux_host
