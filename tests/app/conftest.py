@@ -214,7 +214,8 @@ class Home:
         return self.base / "config" / "autostart" / "Tavlin.desktop"
 
     def write_settings(self, **settings):
-        self.data_dir.mkdir(parents=True, exist_ok=True)
+        # Private, as the program makes it: a wider folder would be mended and reported.
+        self.data_dir.mkdir(mode=0o700, parents=True, exist_ok=True)
         (self.data_dir / "config.json").write_text(json.dumps(settings))
 
     def launch(self, *args):
