@@ -13,7 +13,7 @@ TEST(Opener, LaunchedWhenItSucceedsOrKeepsRunning) {
     // Still running when the grace ends, and failing only later: launched.
     test::TempFolder folder;
     const auto slow_failure = folder.path() / "slow-failure";
-    test::spill(slow_failure, "#!/bin/sh\nsleep 5\nexit 1\n");
+    test::spill(slow_failure, "#!/bin/sh\nexec 2>/dev/null\nsleep 5\nexit 1\n");
     std::filesystem::permissions(slow_failure, std::filesystem::perms::owner_all);
 
     // Openers that end get a long grace: they are judged by how they end,
