@@ -329,6 +329,13 @@ class XWindow:
         return (int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1)),
                 int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1)))
 
+    def pixel(self, point):
+        """The colour shown at a point of the window, as "RRGGBB", or None."""
+        out = subprocess.run(["import", "-window", self.wid, "-crop", f"1x1+{point[0]}+{point[1]}", "-depth", "8",
+                              "txt:-"], capture_output=True, text=True, timeout=60).stdout
+        m = re.search(r"#([0-9A-Fa-f]{6})\b", out)
+        return m.group(1).upper() if m else None
+
     def icon(self, size=64):
         """The ARGB pixels of the window icon of the given size."""
         text = subprocess.run(["xprop", "-id", self.wid, "-notype", "32c", "_NET_WM_ICON"],

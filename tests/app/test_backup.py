@@ -29,7 +29,7 @@ def find_dialog(main):
             if int(wid) != int(main.wid, 16) and "_NET_WM_WINDOW_TYPE_DIALOG" in w.prop("_NET_WM_WINDOW_TYPE"):
                 return w
         return None
-    return wait_for(look, 20, "the file dialog")
+    return wait_for(look, 60, "the file dialog")
 
 
 def type_in_dialog(dialog, keys_before, text):
