@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test. With --sanitize, also builds the unit
-# tests with AddressSanitizer and UndefinedBehaviorSanitizer and runs them.
+# Sets up, builds and runs every test, then builds the Release type too. With
+# --sanitize, also builds the unit tests with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs them.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -28,6 +29,9 @@ ORVANE_BUILD="$root/build" xvfb-run -a -s "-screen 0 1280x800x24" \
 # The install tree, the Debian package, and the packaged program started from its menu entry.
 ORVANE_BUILD="$root/build" xvfb-run -a -s "-screen 0 1280x800x24" \
   dbus-run-session -- /usr/bin/python3 -m pytest -q tests/install || status=1
+
+# Every standard build type must build; the tests run once, on the default type.
+{ cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null && ninja -C build-release; } || status=1
 
 if [ "${1:-}" = "--sanitize" ]; then
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_SANITIZE=ON \

@@ -182,6 +182,9 @@ function forgetWorkspace() {
   groups = [];
   favGroups = [];
   closeModal();
+  // The hidden workspace keeps nothing of the vault either.
+  healthData = null;
+  for (const id of ["entry-list", "detail", "f-group", "health-body"]) $(id).replaceChildren();
 }
 
 // ---- Security level and theme ----
@@ -280,8 +283,7 @@ function onActivity() {
 
 async function idleLock() {
   clearIdleTimer();
-  closeTotpModal();
-  stopTotpTimer();
+  forgetTotp();
   forgetWorkspace();
   vaultOpen = false;
   totpOpen = false;
@@ -471,6 +473,8 @@ function showRecoveryCode(code, onDone) {
     try {
       await invoke("copy_text", { text: code });
       copyBtn.textContent = t("recovery.copied");
+      // The code opens the whole store: it leaves the clipboard like a password.
+      scheduleClipboardClear();
     } catch (e) {
       copyBtn.textContent = errText(e);
     }
@@ -1222,13 +1226,20 @@ async function unlockTotpVault() {
 
 // Never the notepad: this button locks only the authenticator store.
 async function lockTotp() {
-  stopTotpTimer();
-  closeTotpModal();
+  forgetTotp();
   totpOpen = false;
   await invoke("lock_totp").catch(drop);
   await refreshTotpForgotLink();
   show("totpUnlock");
   $("totp-unlock-pw").focus();
+}
+
+// What the code list showed goes with the lock.
+function forgetTotp() {
+  stopTotpTimer();
+  closeTotpModal();
+  totpEntries = [];
+  $("totp-list").replaceChildren();
 }
 
 async function refreshTotpForgotLink() {
@@ -2467,11 +2478,11 @@ function setPwnedIndicator(state) {
 let healthData = null;
 const freshHealth = () => ({ weak: [], dups: [], old: [], leaked: null, checking: false, error: false });
 
-async function loadHealthLists() {
+async function loadHealthLists(data) {
   const months = pwRotateMonths();
-  healthData.weak = await invoke("find_weak");
-  healthData.dups = await invoke("find_duplicates");
-  healthData.old = months > 0 ? await invoke("find_old", { months }) : [];
+  data.weak = await invoke("find_weak");
+  data.dups = await invoke("find_duplicates");
+  data.old = months > 0 ? await invoke("find_old", { months }) : [];
 }
 
 async function openHealthModal() {
@@ -2481,12 +2492,12 @@ async function openHealthModal() {
   body.replaceChildren(el("p", "pwned__summary", t("health.analyzing")));
   $("health-modal").hidden = false;
   try {
-    await loadHealthLists();
+    await loadHealthLists(data);
   } catch (e) {
     if (healthData === data) body.replaceChildren(el("p", "error", errText(e)));
     return;
   }
-  await runHealthLeakCheck();
+  if (healthData === data) await runHealthLeakCheck();
 }
 
 function closeHealthModal() {
@@ -2590,7 +2601,7 @@ async function replaceLeaked(btn) {
       await renderVault();
       if (ids.includes(selectedEntryId)) loadDetailSecret();
       data.leaked = [];
-      await loadHealthLists();
+      await loadHealthLists(data);
     });
   } catch (e) {
     $("vault-err").textContent = errText(e);

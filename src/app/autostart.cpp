@@ -1,12 +1,10 @@
 #include "app/autostart.hpp"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <system_error>
 #include <vector>
 
+#include "app/settings.hpp"
 #include "common/atomic_file.hpp"
 #include "common/read_file.hpp"
 
@@ -19,15 +17,9 @@ namespace {
 std::optional<fs::path> config_home() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     if (xdg != nullptr && xdg[0] == '/') return fs::path(xdg);
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') return fs::path(home) / ".config";
-    std::vector<char> buf(16384);
-    passwd pw{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found != nullptr &&
-        found->pw_dir != nullptr && found->pw_dir[0] == '/')
-        return fs::path(found->pw_dir) / ".config";
-    return std::nullopt;
+    auto home = home_dir();
+    if (!home) return std::nullopt;
+    return *home / ".config";
 }
 
 // A Desktop Entry string value keeps no raw line breaks or tabs.

@@ -39,6 +39,8 @@ constexpr std::array<record::Field, 3> config_fields = {
 };
 constexpr record::Shape config_shape = record::make_shape("Config", config_fields);
 
+}  // namespace
+
 std::optional<fs::path> home_dir() {
     const char* home = std::getenv("HOME");
     if (home != nullptr && home[0] == '/') return fs::path(home);
@@ -51,8 +53,6 @@ std::optional<fs::path> home_dir() {
     }
     return std::nullopt;
 }
-
-}  // namespace
 
 std::optional<fs::path> app_data_dir(const config::AppContext& ctx) {
     const char* xdg = std::getenv("XDG_DATA_HOME");

@@ -17,6 +17,9 @@ struct Config {
     bool discreet = false;
 };
 
+// The user's home folder: $HOME if absolute, else the user database's entry.
+std::optional<std::filesystem::path> home_dir();
+
 // The application data folder: $XDG_DATA_HOME if absolute, else
 // ~/.local/share, joined with the identifier. nullopt when neither is known.
 std::optional<std::filesystem::path> app_data_dir(const config::AppContext& ctx);

@@ -204,6 +204,9 @@ class Home:
             "NO_AT_BRIDGE": "1",  # no accessibility bus to start in every run
         })
         (self.base / "home").mkdir(parents=True, exist_ok=True)
+        # Started from somewhere else than the home folder, as from a menu.
+        self.cwd = self.base / "elsewhere"
+        self.cwd.mkdir(exist_ok=True)
 
     @property
     def data_dir(self):
@@ -219,7 +222,7 @@ class Home:
         (self.data_dir / "config.json").write_text(json.dumps(settings))
 
     def launch(self, *args):
-        return subprocess.Popen([str(PROGRAM), *args], env=self.env, stdout=subprocess.PIPE,
+        return subprocess.Popen([str(PROGRAM), *args], env=self.env, cwd=self.cwd, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, text=True)
 
     def pids(self):
@@ -282,9 +285,9 @@ class WebDriver:
     """Plain W3C WebDriver over HTTP to WebKitWebDriver, which starts the
     program with --automation."""
 
-    def __init__(self, env):
+    def __init__(self, env, cwd):
         self.port = free_port()
-        self.proc = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}"], env=env,
+        self.proc = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}"], env=env, cwd=cwd,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.url = f"http://127.0.0.1:{self.port}"
         wait_for(self._ready, 10, "WebKitWebDriver")
@@ -344,7 +347,7 @@ class WebDriver:
 
 @pytest.fixture
 def webdriver(home):
-    wd = WebDriver(home.env)
+    wd = WebDriver(home.env, home.cwd)
     yield wd
     wd.close()
 
@@ -410,6 +413,13 @@ class XWindow:
         info = subprocess.run(["xwininfo", "-id", self.wid], capture_output=True, text=True).stdout
         return (int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1)),
                 int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1)))
+
+    def pixel(self, point):
+        """The colour shown at a point of the window, as "RRGGBB", or None."""
+        out = subprocess.run(["import", "-window", self.wid, "-crop", f"1x1+{point[0]}+{point[1]}", "-depth", "8",
+                              "txt:-"], capture_output=True, text=True, timeout=60).stdout
+        m = re.search(r"#([0-9A-Fa-f]{6})\b", out)
+        return m.group(1).upper() if m else None
 
     def icon(self, size=64):
         """The ARGB pixels of the window icon of the given size."""

@@ -1,8 +1,6 @@
 """Backup and restore in the real program: the vault exported through GTK's
 save dialog and restored through its open dialog, both driven with xdotool as
 a user would type, with screenshots kept under tests/artifacts/."""
-import time
-
 from conftest import XWindow, wait_for, xdo
 from test_screens import click, screens, screenshot, shown, start_with_new_vault, type_into
 
@@ -31,7 +29,7 @@ def find_dialog(main):
             if int(wid) != int(main.wid, 16) and "_NET_WM_WINDOW_TYPE_DIALOG" in w.prop("_NET_WM_WINDOW_TYPE"):
                 return w
         return None
-    return wait_for(look, 20, "the file dialog")
+    return wait_for(look, 60, "the file dialog")
 
 
 def type_in_dialog(dialog, keys_before, text):
@@ -40,9 +38,9 @@ def type_in_dialog(dialog, keys_before, text):
     for k in keys_before:
         xdo("key", "--clearmodifiers", k)
     xdo("type", "--delay", "20", text)
-    # The chooser takes a moment to read a typed path; a Return before that is lost.
-    for _ in range(5):
-        time.sleep(0.5)
+    # The chooser takes a moment to read a typed path and loses a Return that
+    # comes before: press again until it closes.
+    for _ in range(10):
         if not dialog.viewable():
             return
         xdo("key", "Return")
@@ -114,3 +112,16 @@ def test_export_and_restore_through_the_gtk_dialogs(webdriver, home, tmp_path):
     wait_for(lambda: screens(webdriver) == ["screen-vault"], 20, "the restored workspace")
     names = webdriver.run("return [...document.querySelectorAll('#entry-list .entry__name')].map((n) => n.textContent)")
     assert names == ["in the backup"]
+
+
+def test_export_dialog_opens_in_the_home_folder(webdriver, home):
+    win = start_with_new_vault(webdriver, PW)
+    click(webdriver, "#open-settings-btn")
+    wait_for(lambda: shown(webdriver, "#pw-settings-body"), 15, "the vault settings")
+    click(webdriver, "#export-btn")
+    dialog = find_dialog(win)
+    # A bare name is saved in the folder the dialog shows.
+    type_in_dialog(dialog, ["ctrl+a"], "from-home.orvane")
+    wait_for(lambda: status(webdriver)[1] == "setting__value is-ok", 20, "the export")
+    assert (home.base / "home" / "from-home.orvane").read_bytes() == (home.data_dir / "notes.dat").read_bytes()
+    assert list(home.cwd.iterdir()) == []

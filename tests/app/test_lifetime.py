@@ -1,7 +1,9 @@
 """Start-up, single instance, start at login, tray quit and local storage."""
 import json
+import socket
+import threading
 
-from conftest import PROGRAM, XWindow, icon_argb, program_pids, wait_for
+from conftest import IDENTIFIER, PROGRAM, XWindow, icon_argb, program_pids, wait_for
 
 
 def settings(home):
@@ -77,3 +79,42 @@ def test_local_storage_survives_a_restart(home, webdriver, watcher):
     watcher.forget()
     webdriver.start()
     assert webdriver.run("return [localStorage.getItem('theme'), localStorage.getItem('lang')]") == ["light", "en"]
+
+
+def test_a_slow_local_client_freezes_neither_the_window_nor_a_later_launch(webdriver, home):
+    webdriver.start()
+    win = XWindow.find()
+    sock_path = str(home.runtime / IDENTIFIER / "instance.sock")
+    stop = threading.Event()
+    sent = []
+
+    # A same-user client that sends a byte a second and never finishes; when
+    # dropped it comes back, so it would hold a blocking reader all along.
+    def trickle():
+        while not stop.is_set():
+            with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+                s.connect(sock_path)
+                try:
+                    while not stop.wait(1.0):
+                        s.sendall(b"/")
+                        sent.append(1)
+                except OSError:
+                    pass  # dropped
+
+    client = threading.Thread(target=trickle, daemon=True)
+    client.start()
+    try:
+        wait_for(lambda: len(sent) >= 3, 15, "the slow client to be under way")
+        assert webdriver.run_async("const done = arguments[0];"
+                                   "window.orvane.invoke('is_unlocked').then(done, (e) => done('ERR ' + e));") is False
+        webdriver.run("window.orvane.window.getCurrent().close()")
+        wait_for(lambda: not win.viewable(), 10, "the window to hide")
+
+        second = home.launch()
+        assert second.wait(15) == 0
+        assert second.stderr.read() == ""
+        wait_for(win.viewable, 5, "the window brought forward")
+        assert client.is_alive()
+    finally:
+        stop.set()
+        client.join(10)

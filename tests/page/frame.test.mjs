@@ -262,7 +262,8 @@ describe('idle lock and shortcuts', () => {
   const DELAYS = [[undefined, 299, 300], ['45s', 44, 45], ['abc', 299, 300], ['0', 7200, null], ['-5', 7200, null]];
   for (const [stored, quiet, locks] of DELAYS) {
     test(`idleSeconds ${stored ?? 'absent'}: ${locks ? `locks both stores after ${locks} s` : 'never locks'}`, () =>
-      withPage({ setup: openBoth, storage: stored === undefined ? undefined : { idleSeconds: stored } }, async (s) => {
+      // The clock stands still but for the jumps, so a slow start-up cannot eat into the quiet time.
+      withPage({ setup: openBoth, pauseClock: true, storage: stored === undefined ? undefined : { idleSeconds: stored } }, async (s) => {
         await s.screen('screen-vault');
         await s.page.clock.fastForward(quiet * 1000);
         assert.equal(await s.backend.call('is_unlocked'), true);

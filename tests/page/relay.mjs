@@ -27,6 +27,8 @@ const FONTS = {
 const CSP = "default-src 'self'; img-src 'self' data:; style-src 'self'; script-src 'self'";
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.woff2': 'font/woff2' };
 export const IDENTIFIER = 'com.tavlin.app';
+// The longest any wait for a state may take before the test fails.
+export const WAIT_MS = 120_000;
 
 /** One orvane-driver process with a fresh user's folders. */
 export class Backend {
@@ -191,6 +193,8 @@ export async function openPage(browser, { setup, storage, locale = 'fr-FR', env,
   const relay = await startRelay(backend);
   const context = await browser.newContext({ locale, viewport: { width: 900, height: 640 } });
   const page = await context.newPage();
+  // Waits follow the page's states; a key derivation on two loaded cores can take most of a minute.
+  page.setDefaultTimeout(WAIT_MS);
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
@@ -232,7 +236,7 @@ export async function openPage(browser, { setup, storage, locale = 'fr-FR', env,
 }
 
 /** Polls `fn` in Node (real time) until it returns a truthy value. */
-export async function until(fn, what = 'condition', timeout = 15000) {
+export async function until(fn, what = 'condition', timeout = WAIT_MS) {
   const end = Date.now() + timeout;
   for (;;) {
     const value = await fn();

@@ -124,6 +124,44 @@ describe('create screen', () => {
       [false, true]);
   }));
 
+  // The code opens its store, so its copy leaves the clipboard as a password's does.
+  const STORES = [
+    { store: 'vault', tab: null, prefix: 'create' },
+    { store: 'authenticator store', tab: '#tab-totp', prefix: 'totp-create' },
+  ];
+  for (const { store, tab, prefix } of STORES) {
+    test(`the ${store}'s recovery code is cleared from the clipboard 20 s after each copy`, () => withPage({}, async (s) => {
+      if (tab) await s.page.click(tab);
+      await s.screen(`screen-${prefix}`);
+      await s.page.fill(`#${prefix}-pw`, PW);
+      await s.page.fill(`#${prefix}-pw2`, PW);
+      await s.page.check(`#${prefix}-recovery`);
+      await s.page.click(`#${prefix}-btn`);
+      await s.page.locator('#recovery-modal').waitFor({ state: 'visible' });
+      const code = await s.page.textContent('#recovery-code');
+      await s.page.clock.pauseAt(await s.page.evaluate(() => Date.now() + 1000));
+      const clears = () => s.relay.names().filter((n) => n === 'clear_clipboard').length;
+      const copy = async () => {
+        await s.page.evaluate(() => { document.getElementById('recovery-copy').textContent = ''; });
+        await s.page.click('#recovery-copy');
+        // The clearing is scheduled once the copy has answered.
+        await until(async () => (await s.page.textContent('#recovery-copy')) === I18N['recovery.copied'].fr, 'the copy');
+      };
+      await copy();
+      assert.equal(await s.backend.clipboard(), code);
+      assert.equal((await s.backend.send({ clipboard: 'secret' })).ok, true, 'the history hint');
+      await s.page.clock.runFor(10000);
+      await copy();
+      await s.page.clock.runFor(9999);
+      assert.equal(clears(), 0);
+      assert.equal(await s.backend.clipboard(), code);
+      await s.page.clock.runFor(1);
+      await until(async () => (await s.backend.clipboard()) === '', 'the first clearing');
+      await s.page.clock.runFor(10000);
+      await until(() => clears() === 2, 'the second copy\'s clearing');
+    }));
+  }
+
   test('a rejected create shows its message and keeps the input', () => withPage({ storage: { lang: 'en' } }, async (s) => {
     await s.screen('screen-create');
     // Another client creates the vault behind the page's back.

@@ -3,6 +3,7 @@
 #include <future>
 #include <memory>
 
+#include "app/settings.hpp"
 #include "platform/linux/main_thread.hpp"
 
 namespace orv::platform::linux_host {
@@ -33,12 +34,16 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
 std::optional<std::filesystem::path> GtkDialogs::run(const DialogRequest& request) {
     auto* pending = new Pending;
     auto answer = pending->answer.get_future();
-    post_to_main([this, request, pending] {
+    // Without a folder GTK starts in the working folder, an arbitrary place
+    // for a program started from a menu or at login.
+    const auto home = app::home_dir();
+    post_to_main([this, request, pending, home] {
         GtkFileChooserAction action = request.kind == DialogKind::SaveFile     ? GTK_FILE_CHOOSER_ACTION_SAVE
                                       : request.kind == DialogKind::PickFolder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                                                : GTK_FILE_CHOOSER_ACTION_OPEN;
         pending->dialog = gtk_file_chooser_native_new(request.title.c_str(), parent_, action, nullptr, nullptr);
         auto* chooser = GTK_FILE_CHOOSER(pending->dialog);
+        if (home) gtk_file_chooser_set_current_folder(chooser, home->c_str());
         if (request.kind == DialogKind::SaveFile) {
             gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
             if (!request.suggested_name.empty()) gtk_file_chooser_set_current_name(chooser, request.suggested_name.c_str());

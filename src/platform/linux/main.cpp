@@ -1,7 +1,6 @@
 // The program: builds the configuration, keeps one instance, shows the page
 // in the window "main" and lives in the tray.
 #include <gtk/gtk.h>
-#include <glib-unix.h>
 #include <malloc.h>
 #include <pthread.h>
 #include <stdlib.h>
@@ -190,11 +189,7 @@ int run(int argc, char** argv) {
                                        platform::Services{*p.dialogs, p.clipboard, *p.window, *p.tray});
     p.window->attach(p.app.get());
 
-    g_unix_fd_add(p.guard->listen_fd(), G_IO_IN, +[](gint, GIOCondition, gpointer data) -> gboolean {
-        auto& prog = *static_cast<Program*>(data);
-        if (prog.guard->accept_one()) prog.window->show();  // the second launch's wish
-        return G_SOURCE_CONTINUE;
-    }, &p);
+    p.guard->serve([&p](Handover) { p.window->show(); });  // the second launch's wish
     g_idle_add(setup_app, &p);
     p.window->load();
     gtk_main();

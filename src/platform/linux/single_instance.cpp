@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <glib-unix.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,8 +14,6 @@
 namespace orv::platform::linux_host {
 
 namespace {
-
-constexpr std::size_t max_message = 1 << 20;
 
 bool socket_address(const std::filesystem::path& path, sockaddr_un& addr) {
     std::memset(&addr, 0, sizeof addr);
@@ -45,7 +44,7 @@ bool write_all(int fd, const std::string& bytes) {
 std::optional<std::string> read_all(int fd) {
     std::string out;
     char buf[4096];
-    while (out.size() <= max_message) {
+    while (out.size() <= InstanceGuard::max_message) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return std::nullopt;
@@ -153,21 +152,81 @@ InstanceGuard::Role InstanceGuard::acquire(const std::filesystem::path& runtime_
 }
 
 InstanceGuard::~InstanceGuard() {
+    while (!pending_.empty()) drop(pending_.front());
+    if (listening_ != 0) g_source_remove(listening_);
     ::close(listen_fd_);
     ::close(lock_fd_);
 }
 
-std::optional<Handover> InstanceGuard::accept_one() {
-    int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::optional<Handover> h;
-    if (same_user(fd)) {
-        set_timeouts(fd);
-        if (auto bytes = read_all(fd)) h = decode_handover(*bytes);
-        if (h) write_all(fd, "ok");
+void InstanceGuard::serve(std::function<void(Handover)> on_launch) {
+    on_launch_ = std::move(on_launch);
+    listening_ = g_unix_fd_add(
+        listen_fd_, G_IO_IN,
+        +[](gint, GIOCondition, gpointer self) -> gboolean {
+            static_cast<InstanceGuard*>(self)->accept_pending();
+            return G_SOURCE_CONTINUE;
+        },
+        this);
+}
+
+void InstanceGuard::accept_pending() {
+    for (;;) {
+        int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0 && errno == EINTR) continue;
+        if (fd < 0) return;  // none left
+        if (!same_user(fd)) {
+            ::close(fd);
+            continue;
+        }
+        // Slow peers cannot hold every place: the oldest gives way.
+        if (pending_.size() >= max_pending) drop(pending_.front());
+        Connection& c = pending_.emplace_back();
+        c.guard = this;
+        c.fd = fd;
+        c.reading = g_unix_fd_add(
+            fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+            +[](gint, GIOCondition, gpointer conn) -> gboolean {
+                auto& self = *static_cast<Connection*>(conn);
+                return self.guard->read_some(self) ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+            },
+            &c);
+        c.expiry = g_timeout_add(
+            static_cast<guint>(deadline.count()),
+            +[](gpointer conn) -> gboolean {
+                auto& self = *static_cast<Connection*>(conn);
+                self.expiry = 0;
+                self.guard->drop(self);
+                return G_SOURCE_REMOVE;
+            },
+            &c);
     }
-    ::close(fd);
-    return h;
+}
+
+bool InstanceGuard::read_some(Connection& c) {
+    char buf[4096];
+    bool ended = false;
+    for (;;) {
+        ssize_t n = ::read(c.fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+        ended = n == 0;
+        if (n <= 0 || c.bytes.size() + static_cast<std::size_t>(n) > max_message) break;
+        c.bytes.append(buf, static_cast<std::size_t>(n));
+    }
+    std::optional<Handover> h = ended ? decode_handover(c.bytes) : std::nullopt;
+    // The socket's buffer is empty, so the short answer never waits.
+    if (h) ::send(c.fd, "ok", 2, MSG_DONTWAIT | MSG_NOSIGNAL);
+    c.reading = 0;  // the caller's answer removes it
+    drop(c);
+    if (h && on_launch_) on_launch_(std::move(*h));
+    return false;
+}
+
+void InstanceGuard::drop(Connection& c) {
+    if (c.reading != 0) g_source_remove(c.reading);
+    if (c.expiry != 0) g_source_remove(c.expiry);
+    ::close(c.fd);
+    pending_.remove_if([&c](const Connection& other) { return &other == &c; });
 }
 
 }  // namespace orv::platform::linux_host

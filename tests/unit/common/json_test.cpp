@@ -394,7 +394,9 @@ TEST(JsonParse, LargePayload) {
     EXPECT_EQ(last.find_last("n")->uint_value, static_cast<std::uint64_t>(n - 1));
     EXPECT_EQ(last.find_last("f")->float_value, -1250.0);
 
-    std::string big = "\"" + std::string(5'000'000, 'x') + "\"";
+    // Built in place: prepending to a temporary trips GCC 12's -Wrestrict at -O3.
+    std::string big(5'000'002, 'x');
+    big.front() = big.back() = '"';
     auto s = parse(big);
     ASSERT_TRUE(s);
     EXPECT_EQ(s->text.size(), 5'000'000u);

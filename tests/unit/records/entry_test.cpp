@@ -94,7 +94,10 @@ TEST(EntryJson, ArrayFormTakesSixToTwelve) {
                             R"("g")", "9",     "true",   R"("note")", R"([["l","v"]])", "8", "0"};
     for (std::size_t count = 5; count <= 13; ++count) {
         std::string text = "[";
-        for (std::size_t i = 0; i < count; ++i) text += (i ? "," : "") + std::string(values[i]);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i) text += ',';
+            text += values[i];
+        }
         text += "]";
         SCOPED_TRACE(text);
         if (count < 6) {
@@ -156,7 +159,13 @@ TEST(EntryListItems, NoPasswordAndSecretValuesKept) {
 TEST(EntryListItems, TheListIsOneArrayOfTheRows) {
     const std::vector<Entry> entries{sample(), {"id2", "B", "", "pw2", "", "", "", 1, false, "note", {}, 0}};
     const std::vector<EntryListItem> items = entry_list_items(entries);
-    EXPECT_EQ(to_json(items), "[" + to_json(items[0]) + "," + to_json(items[1]) + "]");
+    // Appended, not "[" + temporary: GCC 12 at -O3 reports a false -Wrestrict on that.
+    std::string rows = "[";
+    rows += to_json(items[0]);
+    rows += ',';
+    rows += to_json(items[1]);
+    rows += ']';
+    EXPECT_EQ(to_json(items), rows);
     EXPECT_EQ(to_json(std::vector<EntryListItem>{}), "[]");
 }
 

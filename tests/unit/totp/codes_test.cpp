@@ -73,7 +73,9 @@ TEST(TotpCode, PeriodSetsTheCounter) {
 TEST(TotpCode, SecretSpellingsThatDecodeAlike) {
     std::string lower = rfc_secret;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const std::string padded = "=" + rfc_secret.substr(0, 10) + "==" + rfc_secret.substr(10) + "====";
+    // Appended, not "=" + temporary: GCC 12 at -O3 reports a false -Wrestrict on that.
+    std::string padded = "=";
+    padded.append(rfc_secret, 0, 10).append("==").append(rfc_secret, 10).append("====");
     for (const std::string& spelling : {lower, padded}) {
         SCOPED_TRACE(spelling);
         EXPECT_EQ(totp_code(spelling, 8, 30, 59), "94287082");

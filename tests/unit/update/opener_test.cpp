@@ -10,19 +10,28 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(Opener, LaunchedWhenItSucceedsOrKeepsRunning) {
+    // Still running when the grace ends, and failing only later: launched.
+    test::TempFolder folder;
+    const auto slow_failure = folder.path() / "slow-failure";
+    test::spill(slow_failure, "#!/bin/sh\nexec 2>/dev/null\nsleep 5\nexit 1\n");
+    std::filesystem::permissions(slow_failure, std::filesystem::perms::owner_all);
+
+    // Openers that end get a long grace: they are judged by how they end,
+    // however slowly a loaded machine starts them.
     struct Case {
-        const char* opener;
+        std::string opener;
         const char* argument;
+        std::chrono::milliseconds grace;
         bool launched;
     };
     const Case cases[] = {
-        {"true", "/x", true},
-        {"false", "/x", false},
-        {"/nonexistent/opener", "/x", false},
-        {"sleep", "2", true},  // still running after the grace period
-        {"sleep", "no-number", false},
+        {"true", "/x", 60s, true},
+        {"false", "/x", 60s, false},
+        {"/nonexistent/opener", "/x", 60s, false},
+        {"sleep", "no-number", 60s, false},
+        {slow_failure.string(), "/x", 300ms, true},
     };
-    for (const Case& c : cases) EXPECT_EQ(open_with(c.opener, c.argument, 300ms), c.launched) << c.opener;
+    for (const Case& c : cases) EXPECT_EQ(open_with(c.opener, c.argument, c.grace), c.launched) << c.opener;
 }
 
 TEST(Opener, GetsThePathAsItsOnlyArgument) {
