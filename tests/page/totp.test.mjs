@@ -129,10 +129,14 @@ describe('authenticator create, unlock and lock', () => {
 });
 
 describe('code list', () => {
-  // The backend's clock: libfaketime reads this file on every call and runs on from the time written.
+  // The backend's clock: libfaketime reads this file on every call. It holds an offset from the real
+  // clock, so the backend is at the time written when it is written, however long it has run, and runs on.
   const T0 = Date.UTC(2026, 0, 1, 0, 0, 10);
   const timeFile = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'orv-time-')), 'faketime.rc');
-  const setBackendTime = (seconds) => fs.writeFileSync(timeFile, `@2026-01-01 00:00:${String(seconds).padStart(2, '0')}\n`);
+  const setBackendTime = (seconds) => {
+    const offset = Math.round((Date.UTC(2026, 0, 1, 0, 0, seconds) - Date.now()) / 1000);
+    fs.writeFileSync(timeFile, `${offset < 0 ? '' : '+'}${offset}\n`);
+  };
   setBackendTime(10);
   test('codes and rings follow the clock over a period boundary', () => withPage({
     setup: openStore({ label: 'GitHub', issuer: 'octo', secret: SECRET }, { label: 'Bank', secret: SECRET, digits: 8 }),
@@ -140,14 +144,13 @@ describe('code list', () => {
     clockTime: T0 + 15000,
   }, async (s) => {
     await toTotp(s, 'screen-totp');
+    // Set again now: a slow start-up must not carry the backend past the period.
+    setBackendTime(10);
     const c0 = Math.floor(T0 / 1000 / 30);
     const fmt = (code) => `${code.slice(0, 3)} ${code.slice(3)}`;
-    const before = await until(async () => {
-      const r = await rows(s.page);
-      return r[0].code.includes('•') ? null : r;
-    }, 'the first codes');
-    assert.deepEqual(before.map((r) => [r.label, r.issuer, r.code]),
-      [['GitHub', 'octo', fmt(totp(SECRET, c0))], ['Bank', null, totp(SECRET, c0, 8)]]);
+    const first = [['GitHub', 'octo', fmt(totp(SECRET, c0))], ['Bank', null, totp(SECRET, c0, 8)]];
+    await until(async () => JSON.stringify((await rows(s.page)).map((r) => [r.label, r.issuer, r.code]))
+      === JSON.stringify(first), 'the first codes');
     const ring = () => s.page.evaluate(() => {
       const fg = document.querySelector('.totp__ring-fg');
       return { period: fg.dataset.period, stroke: fg.style.stroke, offset: Number(fg.style.strokeDashoffset),
