@@ -285,7 +285,7 @@ class WebDriver:
     """Plain W3C WebDriver over HTTP to WebKitWebDriver, which starts the
     program with --automation."""
 
-    def __init__(self, env, cwd):
+    def __init__(self, env, cwd=None):
         self.port = free_port()
         self.proc = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}"], env=env, cwd=cwd,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
