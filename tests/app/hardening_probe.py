@@ -6,6 +6,7 @@ import ctypes
 import json
 import os
 import pathlib
+import signal
 import subprocess
 import sys
 
@@ -57,6 +58,9 @@ def probe(pid):
     if libc.ptrace(PTRACE_ATTACH, pid, None, None) == 0:
         os.waitpid(pid, WALL)
         libc.ptrace(PTRACE_DETACH, pid, None, None)
+        # The attach's SIGSTOP may have stopped the whole group through another
+        # thread; detaching the main thread alone would leave it stopped.
+        os.kill(pid, signal.SIGCONT)
         found["ptrace"] = True
     else:
         found["ptrace"] = os.strerror(ctypes.get_errno())
