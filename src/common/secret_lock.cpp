@@ -1,6 +1,7 @@
 #include "common/secret_lock.hpp"
 
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -31,6 +32,12 @@ std::uintptr_t page_size() {
     return size;
 }
 
+// The system calls themselves: AddressSanitizer turns the libc wrappers into
+// no-ops, which would hide whether the pages are really locked.
+long page_call(long call, std::uintptr_t page) {
+    return ::syscall(call, reinterpret_cast<void*>(page), page_size());
+}
+
 void report_refusal(int err) {
     static std::atomic<bool> reported{false};
     if (reported.exchange(true)) return;
@@ -54,7 +61,7 @@ void release(Pages& p, std::uintptr_t first, std::uintptr_t end) {
         auto it = p.counts.find(page);
         if (it == p.counts.end()) continue;
         if (--it->second == 0) {
-            ::munlock(reinterpret_cast<void*>(page), page_size());
+            page_call(SYS_munlock, page);
             p.counts.erase(it);
         }
     }
@@ -69,7 +76,7 @@ bool lock_key_memory(const void* data, std::size_t size) {
     std::lock_guard guard(p.mu);
     for (auto page = r.first; page < r.end; page += page_size()) {
         auto& count = p.counts[page];
-        if (count == 0 && ::mlock(reinterpret_cast<void*>(page), page_size()) != 0) {
+        if (count == 0 && page_call(SYS_mlock, page) != 0) {
             const int err = errno;
             p.counts.erase(page);
             release(p, r.first, page);
