@@ -49,9 +49,9 @@ def files_under(base):
 
 def load_app_fixtures():
     """The real-program helpers (fake tray watcher, fresh users, X windows)."""
-    spec = importlib.util.spec_from_file_location("app_fixtures", ROOT / "tests" / "app" / "conftest.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("app_fixtures", ROOT / "tests" / "app" / "conftest.py")
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
