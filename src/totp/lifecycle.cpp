@@ -8,7 +8,7 @@
 #include "common/read_file.hpp"
 #include "crypto/aead.hpp"
 #include "crypto/recovery.hpp"
-#include "crypto/stored_file.hpp"
+#include "store/store_file.hpp"
 #include "totp/store_file.hpp"
 
 namespace orv::totp {

@@ -9,7 +9,7 @@
 #include "common/read_file.hpp"
 #include "common/stored_record.hpp"
 #include "crypto/aead.hpp"
-#include "crypto/stored_file.hpp"
+#include "store/store_file.hpp"
 
 namespace orv::vault {
 
