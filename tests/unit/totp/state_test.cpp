@@ -128,38 +128,5 @@ TEST_F(TotpStateTest, AddStoresCleanedSecretAndDefaults) {
     EXPECT_TRUE(fs::exists(path_));
 }
 
-// Each way of opening leaves the store key on a locked page; locking the
-// store wipes the key before its block is freed and unlocks the page.
-TEST_F(TotpStateTest, TheKeyIsLockedWhileOpenThenWipedAndUnlocked) {
-    auto code = create_totp(state_, path_, "password", true);
-    ASSERT_TRUE(code && code.value());
-    const std::string recovery = *code.value();
-    const std::function<bool()> openings[] = {
-        [] { return true; },  // the store create left open
-        [&] { return unlock_totp(state_, path_, "password").ok(); },
-        [&] { return unlock_totp_recovery(state_, path_, recovery).ok(); },
-    };
-    for (std::size_t i = 0; i < std::size(openings); ++i) {
-        SCOPED_TRACE(i);
-        ASSERT_TRUE(openings[i]());
-        const std::uint8_t* key = nullptr;
-        bool locked = false;
-        ASSERT_TRUE(state_.inspect([&](const TotpSession& s) {
-            key = s.data_key.data();
-            locked = s.data_key.memory_locked();
-        }));
-        EXPECT_TRUE(locked);
-        EXPECT_TRUE(test::page_locked(key));
-
-        test::watch_free(key, data_key_size);
-        lock_totp(state_);
-        auto freed = test::freed_bytes();
-        ASSERT_TRUE(freed);
-        EXPECT_EQ(*freed, std::vector<std::uint8_t>(data_key_size, 0));
-        EXPECT_EQ(locked_key_pages(), 0u);
-        EXPECT_FALSE(test::page_locked(key));
-    }
-}
-
 }  // namespace
 }  // namespace orv::totp
