@@ -10,6 +10,7 @@
 
 #include "common/json.hpp"
 #include "common/secret.hpp"
+#include "platform/platform.hpp"
 
 namespace orv::app {
 
@@ -95,6 +96,10 @@ std::string not_found_text(std::string_view name);
 // Starts the command's task on the app's workers and returns true, or
 // returns false (request dropped, unanswered) when the name is not in the table.
 bool dispatch_command(App& app, CommandRequest&& request);
+
+// The page's calls into `app`: each is dispatched, or answered with the
+// shell's texts for an unknown name.
+platform::Bridge page_bridge(App& app);
 
 // Runs one task to its answer on the calling thread (the workers call this).
 void run_command_task(App& app, const CommandBody& body, CommandRequest& request);

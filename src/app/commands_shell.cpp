@@ -2,7 +2,6 @@
 
 #include "app/app.hpp"
 #include "app/args.hpp"
-#include "app/autostart.hpp"
 #include "app/identity.hpp"
 
 namespace orv::app {
@@ -32,14 +31,12 @@ Outcome update_tray_labels(App& app, Args& args) {
     return ok_null();
 }
 
-Outcome get_autostart(App& app, Args&) { return ok_bool(autostart_enabled(app.context)); }
+Outcome get_autostart(App& app, Args&) { return ok_bool(app.services.login.enabled()); }
 
 Outcome set_autostart(App& app, Args& args) {
     bool enabled = args.boolean("enabled");
-    if (!enabled) return disable_autostart(app.context) ? ok_null() : fail("e.internal");
-    auto program = current_program();
-    if (!program || !enable_autostart(app.context, *program)) return fail("e.internal");
-    return ok_null();
+    const bool done = enabled ? app.services.login.enable() : app.services.login.disable();
+    return done ? ok_null() : fail("e.internal");
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ std::string json_list(const std::vector<T>& rows) {
 // when the data folder cannot be determined.
 template <class Op>
 Outcome at_totp_path(App& app, Op&& op) {
-    const std::optional<std::filesystem::path> path = resolve_totp_path(app.context);
+    const std::optional<std::filesystem::path> path = resolve_totp_path(app.services.folders, app.context);
     if (!path) return fail("e.internal");
     return op(*path);
 }

@@ -39,7 +39,7 @@ Outcome install_update(App& app, Args&) {
     auto found = check(app, settings);
     if (!found) return fail(check_failed_key);
     if (!*found) return fail(no_update_key);
-    if (!install_release(**found, settings.pubkey, app.package_opener)) return fail(install_failed_key);
+    if (!install_release(**found, settings.pubkey, app.services.opener)) return fail(install_failed_key);
     // The opener has the package: the program ends and the page gets no answer.
     app.quit(0);
     return ok_null();

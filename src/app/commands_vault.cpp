@@ -23,19 +23,19 @@ Outcome create_vault(App& app, Args& args) {
     SecretString password = args.secret("masterPassword");
     const std::string level = args.text("level");
     const bool with_recovery = args.boolean("withRecovery");
-    auto code = app.vault.create(vault_path_resolver(app.context), password.view(), level, with_recovery);
+    auto code = app.vault.create(vault_path_resolver(app.services.folders, app.context), password.view(), level, with_recovery);
     if (!code) return fail_vault(code.error());
     return *code ? ok_secret(**code) : ok_null();
 }
 
 Outcome unlock_vault(App& app, Args& args) {
     SecretString password = args.secret("masterPassword");
-    return answer(app.vault.unlock(vault_path_resolver(app.context), password.view()));
+    return answer(app.vault.unlock(vault_path_resolver(app.services.folders, app.context), password.view()));
 }
 
 Outcome unlock_vault_recovery(App& app, Args& args) {
     SecretString recovery = args.secret("recovery");
-    return answer(app.vault.unlock_with_recovery(vault_path_resolver(app.context), recovery.view()));
+    return answer(app.vault.unlock_with_recovery(vault_path_resolver(app.services.folders, app.context), recovery.view()));
 }
 
 Outcome lock_vault(App& app, Args&) {
@@ -49,13 +49,13 @@ Outcome has_recovery(App& app, Args&) { return ok_bool(app.vault.has_recovery())
 
 Outcome vault_level(App& app, Args&) {
     if (auto level = app.vault.level()) return ok_text(*level);
-    const auto path = resolve_vault_path(app.context);
+    const auto path = resolve_vault_path(app.services.folders, app.context);
     if (!path) return ok_text(vault::default_level);
     return ok_text(vault::read_vault_file_level(*path));
 }
 
 Outcome vault_has_recovery(App& app, Args&) {
-    const auto path = resolve_vault_path(app.context);
+    const auto path = resolve_vault_path(app.services.folders, app.context);
     if (!path) return fail("e.internal");
     return ok_bool(vault::vault_file_has_recovery(*path));
 }
@@ -63,27 +63,27 @@ Outcome vault_has_recovery(App& app, Args&) {
 Outcome change_level(App& app, Args& args) {
     SecretString password = args.secret("masterPassword");
     const std::string level = args.text("level");
-    return answer(app.vault.change_level(vault_path_resolver(app.context), password.view(), level));
+    return answer(app.vault.change_level(vault_path_resolver(app.services.folders, app.context), password.view(), level));
 }
 
 Outcome change_master_password(App& app, Args& args) {
     SecretString current = args.secret("current");
     SecretString next = args.secret("new");
-    return answer(app.vault.change_password(vault_path_resolver(app.context), current.view(), next.view()));
+    return answer(app.vault.change_password(vault_path_resolver(app.services.folders, app.context), current.view(), next.view()));
 }
 
 Outcome reset_master_password(App& app, Args& args) {
     SecretString next = args.secret("new");
-    return answer(app.vault.reset_password(vault_path_resolver(app.context), next.view()));
+    return answer(app.vault.reset_password(vault_path_resolver(app.services.folders, app.context), next.view()));
 }
 
 Outcome setup_recovery(App& app, Args&) {
-    auto code = app.vault.setup_recovery(vault_path_resolver(app.context));
+    auto code = app.vault.setup_recovery(vault_path_resolver(app.services.folders, app.context));
     return code ? ok_secret(*code) : fail_vault(code.error());
 }
 
 Outcome remove_recovery(App& app, Args&) {
-    return answer(app.vault.remove_recovery(vault_path_resolver(app.context)));
+    return answer(app.vault.remove_recovery(vault_path_resolver(app.services.folders, app.context)));
 }
 
 Outcome export_vault_command(App& app, Args&) {
@@ -97,13 +97,13 @@ Outcome restore_vault_command(App& app, Args&) {
 }
 
 Outcome vault_exists(App& app, Args&) {
-    const auto path = resolve_vault_path(app.context);
+    const auto path = resolve_vault_path(app.services.folders, app.context);
     if (!path) return fail("e.internal");
     return ok_bool(metadata_readable(*path));
 }
 
 Outcome vault_location(App& app, Args&) {
-    const auto path = resolve_vault_path(app.context);
+    const auto path = resolve_vault_path(app.services.folders, app.context);
     if (!path) return fail("e.internal");
     return ok_text(path_text(*path));
 }
@@ -115,7 +115,7 @@ Outcome change_vault_location_command(App& app, Args&) {
 
 Outcome set_discreet(App& app, Args& args) {
     const bool on = args.boolean("on");
-    const auto path = settings_path(app.context);
+    const auto path = settings_path(app.services.folders, app.context);
     if (!path) return fail("e.internal");
     if (!update_settings(*path, [on](Config& c) { c.discreet = on; })) return fail("e.internal");
     return ok_null();

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "config/app_context.hpp"
+#include "platform/platform.hpp"
 
 namespace orv::app {
 
@@ -23,12 +24,15 @@ DefaultNames default_names(std::string_view identifier);
 // The settings' `vault_path` when set (unchecked, even when empty), else
 // the data folder joined with the default vault name. nullopt when the data
 // folder cannot be determined.
-std::optional<std::filesystem::path> resolve_vault_path(const config::AppContext& ctx);
+std::optional<std::filesystem::path> resolve_vault_path(const platform::UserFolders& folders,
+                                                        const config::AppContext& ctx);
 // resolve_vault_path bound to `ctx`, for the vault operations that resolve
 // the location themselves (under the file's write lock).
-std::function<std::optional<std::filesystem::path>()> vault_path_resolver(const config::AppContext& ctx);
+std::function<std::optional<std::filesystem::path>()> vault_path_resolver(const platform::UserFolders& folders,
+                                                                          const config::AppContext& ctx);
 // The authenticator file cannot be moved: always in the data folder.
-std::optional<std::filesystem::path> resolve_totp_path(const config::AppContext& ctx);
+std::optional<std::filesystem::path> resolve_totp_path(const platform::UserFolders& folders,
+                                                       const config::AppContext& ctx);
 
 // A location as the page sees it: invalid UTF-8 becomes U+FFFD.
 std::string path_text(const std::filesystem::path& path);

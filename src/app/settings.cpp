@@ -1,11 +1,7 @@
 #include "app/settings.hpp"
 
 #include <array>
-#include <cstdlib>
 #include <mutex>
-#include <pwd.h>
-#include <unistd.h>
-#include <vector>
 
 #include "common/atomic_file.hpp"
 #include "common/json.hpp"
@@ -41,29 +37,14 @@ constexpr record::Shape config_shape = record::make_shape("Config", config_field
 
 }  // namespace
 
-std::optional<fs::path> home_dir() {
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') return fs::path(home);
-    std::vector<char> buf(16384);
-    passwd pw{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found != nullptr &&
-        found->pw_dir != nullptr && found->pw_dir[0] == '/') {
-        return fs::path(found->pw_dir);
-    }
-    return std::nullopt;
+std::optional<fs::path> app_data_dir(const platform::UserFolders& folders, const config::AppContext& ctx) {
+    auto data = folders.data_home();
+    if (!data) return std::nullopt;
+    return *data / ctx.identity.identifier;
 }
 
-std::optional<fs::path> app_data_dir(const config::AppContext& ctx) {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg != nullptr && xdg[0] == '/') return fs::path(xdg) / ctx.identity.identifier;
-    auto home = home_dir();
-    if (!home) return std::nullopt;
-    return *home / ".local" / "share" / ctx.identity.identifier;
-}
-
-std::optional<fs::path> settings_path(const config::AppContext& ctx) {
-    auto dir = app_data_dir(ctx);
+std::optional<fs::path> settings_path(const platform::UserFolders& folders, const config::AppContext& ctx) {
+    auto dir = app_data_dir(folders, ctx);
     if (!dir) return std::nullopt;
     return *dir / "config.json";
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "config/app_context.hpp"
+#include "platform/platform.hpp"
 
 namespace orv::app {
 
@@ -17,13 +18,12 @@ struct Config {
     bool discreet = false;
 };
 
-// The user's home folder: $HOME if absolute, else the user database's entry.
-std::optional<std::filesystem::path> home_dir();
-
-// The application data folder: $XDG_DATA_HOME if absolute, else
-// ~/.local/share, joined with the identifier. nullopt when neither is known.
-std::optional<std::filesystem::path> app_data_dir(const config::AppContext& ctx);
-std::optional<std::filesystem::path> settings_path(const config::AppContext& ctx);
+// The application data folder: the user's data folder joined with the
+// identifier. nullopt when it is not known.
+std::optional<std::filesystem::path> app_data_dir(const platform::UserFolders& folders,
+                                                  const config::AppContext& ctx);
+std::optional<std::filesystem::path> settings_path(const platform::UserFolders& folders,
+                                                   const config::AppContext& ctx);
 
 std::optional<Config> parse_settings(std::string_view bytes);
 // Never fails: anything unreadable gives the defaults.

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "app/update_opener.hpp"
 #include "app/update_package.hpp"
 #include "common/base64.hpp"
 #include "common/read_file.hpp"
@@ -127,14 +126,14 @@ Result<fs::path, InstallFailure> fetch_package(const PackageLink& link, const Mi
 }
 
 Result<fs::path, InstallFailure> install_release(const Release& release, std::string_view pubkey,
-                                                 const std::string& opener) {
+                                                 platform::PackageOpener& opener) {
     // Without a key nothing is downloaded: nothing may ever be opened unverified.
     auto key = update_key(pubkey);
     if (!key) return Err(InstallFailure::NoKey);
     if (!release.package) return Err(InstallFailure::Download);
     auto file = fetch_package(*release.package, *key);
     if (!file) return file;
-    if (!open_with(opener, *file)) {
+    if (!opener.open(*file)) {
         std::error_code ec;
         fs::remove_all(file->parent_path(), ec);
         return Err(InstallFailure::Opener);

@@ -9,6 +9,7 @@
 #include "app/update_manifest.hpp"
 #include "app/update_minisign.hpp"
 #include "common/result.hpp"
+#include "platform/platform.hpp"
 
 namespace orv::app {
 
@@ -37,6 +38,6 @@ Result<std::filesystem::path, InstallFailure> fetch_package(const PackageLink& l
 
 // fetch_package, then `opener` on the file.
 Result<std::filesystem::path, InstallFailure> install_release(const Release& release, std::string_view pubkey,
-                                                              const std::string& opener);
+                                                              platform::PackageOpener& opener);
 
 }  // namespace orv::app

@@ -27,7 +27,7 @@ bool usable(const fs::path& chosen) { return !chosen.empty(); }
 }  // namespace
 
 Result<bool, std::string> export_vault(App& app) {
-    const auto source = resolve_vault_path(app.context);
+    const auto source = resolve_vault_path(app.services.folders, app.context);
     if (!source) return Err{internal};
     if (!metadata_readable(*source)) return Err{std::string("e.notFound")};
 
@@ -61,7 +61,7 @@ Result<bool, std::string> restore_vault(App& app) {
     const auto bytes = read_file(*chosen);
     if (!bytes) return Err{internal};
     if (!vault::is_valid_backup(*bytes)) return Err{std::string("e.badBackup")};
-    auto restored = vault::restore_vault_file(app.vault, vault_path_resolver(app.context), *bytes);
+    auto restored = vault::restore_vault_file(app.vault, vault_path_resolver(app.services.folders, app.context), *bytes);
     if (!restored) return Err{vault::vault_error_key(restored.error())};
     return true;
 }
@@ -69,7 +69,7 @@ Result<bool, std::string> restore_vault(App& app) {
 Result<std::string, std::string> change_vault_location(App& app) {
     // Held throughout: a write that waits for it resolves the new location after.
     auto hold = app.vault.hold_file();
-    const auto current = resolve_vault_path(app.context);
+    const auto current = resolve_vault_path(app.services.folders, app.context);
     if (!current) return Err{internal};
 
     platform::DialogRequest request;
@@ -96,7 +96,7 @@ Result<std::string, std::string> change_vault_location(App& app) {
         }
     }
 
-    const auto settings = settings_path(app.context);
+    const auto settings = settings_path(app.services.folders, app.context);
     if (!settings) return Err{internal};
     if (!update_settings(*settings, [&](Config& c) { c.vault_path = target.native(); })) return Err{internal};
 

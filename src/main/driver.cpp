@@ -1,4 +1,4 @@
-#include "app/driver/driver.hpp"
+#include "main/driver.hpp"
 
 #include <cerrno>
 #include <cstdlib>
@@ -82,11 +82,13 @@ bool write_all(int fd, const char* data, std::size_t size) {
 
 }  // namespace
 
-Driver::Driver(std::function<void(const std::string&)> emit, config::AppContext context)
+Driver::Driver(std::function<void(const std::string&)> emit, config::AppContext context, std::string opener)
     : emit_(std::move(emit)),
       context_(std::move(context)),
       window_(context_.identity.product_name),
-      app_(context_, platform::Services{dialogs_, clipboard_, window_, window_}) {
+      login_(folders_, context_.identity.product_name, platform::linux_host::current_program()),
+      opener_(std::move(opener)),
+      app_(context_, platform::Services{dialogs_, clipboard_, window_, window_, folders_, login_, opener_}) {
     // Under the emit lock, so no answer line is cut short.
     app_.quit = [this](int code) {
         std::lock_guard lock(emit_mu_);
@@ -192,11 +194,10 @@ void Driver::handle_line(std::string& line) {
     }
 }
 
-int run_driver(int input, config::AppContext context, const std::function<void(App&)>& prepare) {
+int run_driver(int input, config::AppContext context, std::string opener) {
     Driver driver([](const std::string& line) {
         if (write_all(STDOUT_FILENO, line.data(), line.size())) write_all(STDOUT_FILENO, "\n", 1);
-    }, std::move(context));
-    if (prepare) prepare(driver.app());
+    }, std::move(context), std::move(opener));
     // Read straight from the descriptor into buffers of ours, which are
     // wiped as lines leave them: a stream's own buffer would keep the last
     // requests, passwords included, for as long as the process runs.

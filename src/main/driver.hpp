@@ -1,5 +1,7 @@
 // The test driver: the program's dispatcher behind a line protocol instead of
 // a window. One JSON object per input line, one answer line per input line.
+// The desktop is the headless one; the user's folders, start at login and
+// the package opener are the program's own (plain files and processes).
 #pragma once
 
 #include <functional>
@@ -8,6 +10,9 @@
 
 #include "app/app.hpp"
 #include "platform/headless/headless.hpp"
+#include "platform/linux/autostart.hpp"
+#include "platform/linux/package_opener.hpp"
+#include "platform/linux/user_folders.hpp"
 
 namespace orv::app::driver {
 
@@ -16,8 +21,10 @@ public:
     // `emit` receives each answer line (without the line feed); it is called
     // from worker threads too, never twice at once. A successful
     // install_update ends the process between two answer lines.
+    // `opener` opens verified update packages.
     explicit Driver(std::function<void(const std::string&)> emit,
-                    config::AppContext context = config::build_app_context());
+                    config::AppContext context = config::build_app_context(),
+                    std::string opener = platform::linux_host::default_package_opener);
     ~Driver();
 
     // Handles one input line; its answer is emitted now (directives, errors)
@@ -41,12 +48,15 @@ private:
     platform::headless::QueuedDialogs dialogs_;
     platform::headless::MemoryClipboard clipboard_;
     platform::headless::MemoryWindow window_;
+    platform::linux_host::XdgFolders folders_;
+    platform::linux_host::DesktopAutostart login_;
+    platform::linux_host::SpawnOpener opener_;
     App app_;
 };
 
 // Reads the descriptor `input` to its end, writing answers to stdout;
-// returns the exit code. `prepare` may adjust the App before the first line is read.
+// returns the exit code.
 int run_driver(int input, config::AppContext context = config::build_app_context(),
-               const std::function<void(App&)>& prepare = {});
+               std::string opener = platform::linux_host::default_package_opener);
 
 }  // namespace orv::app::driver

@@ -5,7 +5,7 @@
 
 #include <unistd.h>
 
-#include "app/driver/driver.hpp"
+#include "main/driver.hpp"
 #include "net/https.hpp"
 
 namespace {

@@ -1,6 +1,6 @@
 // The program: builds the configuration, keeps one instance, shows the page
-// in the window "main" and lives in the tray.
-#include <gtk/gtk.h>
+// in the window "main" and lives in the tray. The one place that puts the
+// Linux desktop under the application.
 #include <malloc.h>
 #include <pthread.h>
 #include <stdlib.h>
@@ -16,20 +16,23 @@
 #include <vector>
 
 #include "app/app.hpp"
-#include "app/autostart.hpp"
 #include "app/private_modes.hpp"
 #include "app/settings.hpp"
 #include "app/startup.hpp"
 #include "config/app_context.hpp"
 #include "config/page_assets.hpp"
 #include "config/product.hpp"
+#include "platform/linux/autostart.hpp"
 #include "platform/linux/clipboard.hpp"
+#include "platform/linux/desktop_loop.hpp"
 #include "platform/linux/dialogs.hpp"
 #include "platform/linux/host_window.hpp"
 #include "platform/linux/main_thread.hpp"
+#include "platform/linux/package_opener.hpp"
 #include "platform/linux/runtime_dir.hpp"
 #include "platform/linux/single_instance.hpp"
 #include "platform/linux/tray.hpp"
+#include "platform/linux/user_folders.hpp"
 
 namespace orv::platform::linux_host {
 
@@ -120,6 +123,9 @@ struct Program {
     std::unique_ptr<DesktopTray> tray;
     std::unique_ptr<GtkDialogs> dialogs;
     GtkClipboardService clipboard;
+    XdgFolders folders;
+    std::unique_ptr<DesktopAutostart> login;
+    SpawnOpener opener;
     std::unique_ptr<app::App> app;
     int exit_code = 0;
 };
@@ -129,7 +135,7 @@ void on_tray_item(Program& p, const char* id) {
         p.window->show();
     } else if (std::strcmp(id, "tray-quit") == 0) {
         p.exit_code = 0;
-        gtk_main_quit();
+        quit_desktop();
     }
 }
 
@@ -140,15 +146,12 @@ void on_tray_icon_event(Program& p, const TrayIconEvent& e) {
 }
 
 // The start-up hook: tray first, then start at login, disguise and showing.
-gboolean setup_app(gpointer data) {
-    auto& p = *static_cast<Program*>(data);
+void setup_app(Program& p) {
     if (!p.tray->build("Orvane", p.context.default_window_icon)) {
         std::fprintf(stderr, "erreur au lancement de Orvane: the tray icon cannot be created\n");
         std::_Exit(startup_failure);
     }
-    auto program = app::current_program().value_or(std::filesystem::path(p.args.empty() ? "" : p.args[0]));
-    app::finish_startup(*p.app, p.args, program);
-    return G_SOURCE_REMOVE;
+    app::finish_startup(*p.app, p.args);
 }
 
 }  // namespace
@@ -171,28 +174,30 @@ int run(int argc, char** argv) {
     case InstanceGuard::Role::Failed: fail_start(error);
     case InstanceGuard::Role::Primary: break;
     }
-    for (const auto& line : app::close_store_paths(p.context)) std::fprintf(stderr, "%s\n", line.c_str());
+    for (const auto& line : app::close_store_paths(p.folders, p.context)) std::fprintf(stderr, "%s\n", line.c_str());
 
     set_process_environment();
-    g_set_application_name(p.context.identity.product_name.c_str());
-    if (!gtk_init_check(&argc, &argv)) fail_start("cannot open the display");
-    // The window class stands for the Windows application identity.
-    gdk_set_program_class(std::string(config::window_class).c_str());
+    if (!open_desktop(argc, argv, p.context.identity.product_name, config::window_class))
+        fail_start("cannot open the display");
 
     const config::WindowSpec* window_spec = p.context.window("main");
     if (window_spec == nullptr) fail_start("no window \"main\" in the configuration");
-    p.window = std::make_unique<HostWindow>(p.context, *window_spec, HostOptions{app::app_data_dir(p.context), automation});
+    p.window = std::make_unique<HostWindow>(p.context, *window_spec,
+                                            HostOptions{app::app_data_dir(p.folders, p.context), automation});
     p.tray = std::make_unique<DesktopTray>([&p](const char* item) { on_tray_item(p, item); },
                                            [&p](const TrayIconEvent& e) { on_tray_icon_event(p, e); });
-    p.dialogs = std::make_unique<GtkDialogs>(p.window->gtk_window());
-    p.app = std::make_unique<app::App>(p.context,
-                                       platform::Services{*p.dialogs, p.clipboard, *p.window, *p.tray});
-    p.window->attach(p.app.get());
+    p.dialogs = std::make_unique<GtkDialogs>(p.window->gtk_window(), p.folders);
+    const auto program = current_program().value_or(std::filesystem::path(p.args.empty() ? "" : p.args[0]));
+    p.login = std::make_unique<DesktopAutostart>(p.folders, p.context.identity.product_name, program);
+    p.app = std::make_unique<app::App>(p.context, platform::Services{*p.dialogs, p.clipboard, *p.window, *p.tray,
+                                                                     p.folders, *p.login, p.opener});
+    p.window->attach(app::page_bridge(*p.app));
 
-    p.guard->serve([&p](Handover) { p.window->show(); });  // the second launch's wish
-    g_idle_add(setup_app, &p);
+    SingleInstance& instance = *p.guard;
+    instance.serve([&p] { p.window->show(); });  // the second launch's wish
+    when_idle([&p] { setup_app(p); });
     p.window->load();
-    gtk_main();
+    run_desktop();
     // Quitting writes nothing and waits for no task: every change was written
     // before its command answered.
     std::fflush(nullptr);

@@ -1,26 +1,15 @@
-#include "app/autostart.hpp"
+#include "platform/linux/autostart.hpp"
 
-#include <cstdlib>
 #include <system_error>
-#include <vector>
 
-#include "app/settings.hpp"
 #include "common/atomic_file.hpp"
 #include "common/read_file.hpp"
 
-namespace orv::app {
+namespace orv::platform::linux_host {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::optional<fs::path> config_home() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg != nullptr && xdg[0] == '/') return fs::path(xdg);
-    auto home = home_dir();
-    if (!home) return std::nullopt;
-    return *home / ".config";
-}
 
 // A Desktop Entry string value keeps no raw line breaks or tabs.
 std::string string_value(std::string_view s) {
@@ -39,10 +28,10 @@ std::string string_value(std::string_view s) {
 
 }  // namespace
 
-std::optional<fs::path> autostart_path(const config::AppContext& ctx) {
-    auto home = config_home();
+std::optional<fs::path> autostart_path(const UserFolders& folders, std::string_view product) {
+    auto home = folders.config_home();
     if (!home) return std::nullopt;
-    return *home / "autostart" / (ctx.identity.product_name + ".desktop");
+    return *home / "autostart" / (std::string(product) + ".desktop");
 }
 
 std::string desktop_exec_argument(std::string_view argument) {
@@ -61,8 +50,8 @@ std::string desktop_exec_argument(std::string_view argument) {
     return out;
 }
 
-std::string autostart_entry(const config::AppContext& ctx, const fs::path& program) {
-    std::string name = string_value(ctx.identity.product_name);
+std::string autostart_entry(std::string_view product, const fs::path& program) {
+    std::string name = string_value(product);
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Version=1.0\n"
@@ -72,23 +61,23 @@ std::string autostart_entry(const config::AppContext& ctx, const fs::path& progr
            "X-GNOME-Autostart-enabled=true\n";
 }
 
-bool enable_autostart(const config::AppContext& ctx, const fs::path& program) {
-    auto path = autostart_path(ctx);
-    if (!path) return false;
+bool DesktopAutostart::enable() {
+    auto path = autostart_path(folders_, product_);
+    if (!path || !program_) return false;
     AtomicWriteOptions options;
     options.fallback_name = "autostart.desktop";
-    return write_file_atomic(*path, autostart_entry(ctx, program), options) == AtomicWrite::Ok;
+    return write_file_atomic(*path, autostart_entry(product_, *program_), options) == AtomicWrite::Ok;
 }
 
-bool disable_autostart(const config::AppContext& ctx) {
-    auto path = autostart_path(ctx);
+bool DesktopAutostart::disable() {
+    auto path = autostart_path(folders_, product_);
     if (!path) return false;
     std::error_code ec;
     return fs::remove(*path, ec) && !ec;
 }
 
-bool autostart_enabled(const config::AppContext& ctx) {
-    auto path = autostart_path(ctx);
+bool DesktopAutostart::enabled() {
+    auto path = autostart_path(folders_, product_);
     if (!path) return false;
     auto text = read_file(*path);
     if (!text) return false;
@@ -118,4 +107,4 @@ fs::path program_from_exe_link(const fs::path& link) {
     return fs::path(text.substr(0, text.size() - deleted.size()));
 }
 
-}  // namespace orv::app
+}  // namespace orv::platform::linux_host

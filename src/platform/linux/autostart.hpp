@@ -1,6 +1,6 @@
-// Start at login: a Desktop Entry in $XDG_CONFIG_HOME/autostart named by the
-// product, starting the program with "--startup". Plain files, so the driver
-// uses it as the program does.
+// Start at login: a Desktop Entry in the user's configuration folder under
+// autostart/, named by the product, starting the program with "--startup".
+// Plain files, so the driver uses it as the program does.
 #pragma once
 
 #include <filesystem>
@@ -8,28 +8,38 @@
 #include <string>
 #include <string_view>
 
-#include "config/app_context.hpp"
+#include "platform/platform.hpp"
 
-namespace orv::app {
+namespace orv::platform::linux_host {
 
-inline constexpr std::string_view startup_flag = "--startup";
-
-// $XDG_CONFIG_HOME if absolute, else ~/.config; joined with
-// "autostart/<product>.desktop". nullopt when neither is known.
-std::optional<std::filesystem::path> autostart_path(const config::AppContext& ctx);
+// The configuration folder joined with "autostart/<product>.desktop";
+// nullopt when it is not known.
+std::optional<std::filesystem::path> autostart_path(const UserFolders& folders, std::string_view product);
 
 // One argument of an Exec= line: quoted, escaped inside the quotes, then
 // escaped again as a Desktop Entry string value, with "%" doubled.
 std::string desktop_exec_argument(std::string_view argument);
 
 // The whole entry that starts `program` with "--startup".
-std::string autostart_entry(const config::AppContext& ctx, const std::filesystem::path& program);
+std::string autostart_entry(std::string_view product, const std::filesystem::path& program);
 
-bool enable_autostart(const config::AppContext& ctx, const std::filesystem::path& program);
-// Fails when there is no entry to remove.
-bool disable_autostart(const config::AppContext& ctx);
-// An entry counts as enabled when it can be read and is not marked Hidden.
-bool autostart_enabled(const config::AppContext& ctx);
+// The entry of `product` starting `program`, in the user's folders. An entry
+// counts as enabled when it can be read and is not marked Hidden; disabling
+// fails when there is no entry to remove.
+class DesktopAutostart final : public StartAtLogin {
+public:
+    DesktopAutostart(const UserFolders& folders, std::string product, std::optional<std::filesystem::path> program)
+        : folders_(folders), product_(std::move(product)), program_(std::move(program)) {}
+    // Fails without a known program.
+    bool enable() override;
+    bool disable() override;
+    bool enabled() override;
+
+private:
+    const UserFolders& folders_;
+    std::string product_;
+    std::optional<std::filesystem::path> program_;
+};
 
 // The running executable (/proc/self/exe), or nullopt.
 std::optional<std::filesystem::path> current_program();
@@ -38,4 +48,4 @@ std::optional<std::filesystem::path> current_program();
 // the file, the kernel appends " (deleted)"; the new file sits at the old path.
 std::filesystem::path program_from_exe_link(const std::filesystem::path& link);
 
-}  // namespace orv::app
+}  // namespace orv::platform::linux_host

@@ -1,4 +1,4 @@
-#include "app/update_opener.hpp"
+#include "platform/linux/package_opener.hpp"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -10,7 +10,7 @@
 
 extern char** environ;
 
-namespace orv::app {
+namespace orv::platform::linux_host {
 
 namespace {
 
@@ -43,4 +43,4 @@ bool open_with(const std::string& opener, const std::filesystem::path& file, std
     }
 }
 
-}  // namespace orv::app
+}  // namespace orv::platform::linux_host

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <string>
 
-namespace orv::app {
+#include "platform/platform.hpp"
+
+namespace orv::platform::linux_host {
 
 // Opens a file with the desktop's default handler for its type.
 inline constexpr const char* default_package_opener = "xdg-open";
@@ -20,4 +22,16 @@ inline constexpr std::chrono::milliseconds opener_grace{5000};
 bool open_with(const std::string& opener, const std::filesystem::path& file,
                std::chrono::milliseconds grace = opener_grace);
 
-}  // namespace orv::app
+// Opens packages with `program` (the desktop's default handler unless a test
+// names another).
+class SpawnOpener final : public PackageOpener {
+public:
+    SpawnOpener() : SpawnOpener(default_package_opener) {}
+    explicit SpawnOpener(std::string program) : program_(std::move(program)) {}
+    bool open(const std::filesystem::path& file) override { return open_with(program_, file); }
+
+private:
+    std::string program_;
+};
+
+}  // namespace orv::platform::linux_host
