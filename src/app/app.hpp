@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "app/command.hpp"
+#include "app/bridge/command.hpp"
 #include "app/identity.hpp"
-#include "app/worker_pool.hpp"
+#include "app/bridge/worker_pool.hpp"
 #include "config/app_context.hpp"
 #include "platform/platform.hpp"
 #include "totp/session.hpp"

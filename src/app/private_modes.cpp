@@ -6,8 +6,8 @@
 
 #include <cstdio>
 
-#include "app/paths.hpp"
-#include "app/settings.hpp"
+#include "app/settings/paths.hpp"
+#include "app/settings/settings.hpp"
 
 namespace orv::app {
 

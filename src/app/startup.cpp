@@ -2,7 +2,7 @@
 
 #include "app/app.hpp"
 #include "app/identity.hpp"
-#include "app/settings.hpp"
+#include "app/settings/settings.hpp"
 
 namespace orv::app {
 

@@ -17,7 +17,7 @@
 
 #include "app/app.hpp"
 #include "app/private_modes.hpp"
-#include "app/settings.hpp"
+#include "app/settings/settings.hpp"
 #include "app/startup.hpp"
 #include "config/app_context.hpp"
 #include "config/page_assets.hpp"

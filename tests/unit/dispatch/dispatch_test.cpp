@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "app/app.hpp"
-#include "app/args.hpp"
+#include "app/bridge/args.hpp"
 #include "platform/headless/headless.hpp"
 #include "platform/linux/autostart.hpp"
 #include "platform/linux/package_opener.hpp"

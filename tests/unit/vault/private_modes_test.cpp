@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "app/settings.hpp"
+#include "app/settings/settings.hpp"
 #include "temp_dir.hpp"
 
 namespace orv::app {

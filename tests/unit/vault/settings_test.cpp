@@ -1,5 +1,5 @@
 #include "platform/linux/user_folders.hpp"
-#include "app/settings.hpp"
+#include "app/settings/settings.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/paths.hpp"
+#include "app/settings/paths.hpp"
 #include "temp_dir.hpp"
 
 namespace orv::app {
