@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libsodium-dev libargon2-dev nlohmann-json3-dev libssl-dev
+  libsodium-dev libargon2-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pytest python3-argon2 python3-nacl
   faketime diceware

@@ -5,10 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "app/command.hpp"
+#include "app/bridge/command.hpp"
 #include "app/identity.hpp"
-#include "app/update_opener.hpp"
-#include "app/worker_pool.hpp"
+#include "app/bridge/worker_pool.hpp"
 #include "config/app_context.hpp"
 #include "platform/platform.hpp"
 #include "totp/session.hpp"
@@ -29,8 +28,6 @@ struct App {
     // Ends the process with the exit code and does not return (a successful
     // install_update): the program leaves its loop first, the driver exits.
     std::function<void(int)> quit = [](int code) { std::quick_exit(code); };
-    // Opens a verified update package; only a test driver points it elsewhere.
-    std::string package_opener = default_package_opener;
     totp::TotpState totp;
     vault::VaultState vault;
     WorkerPool workers;  // last: joined first, while everything above still lives

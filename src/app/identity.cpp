@@ -1,4 +1,5 @@
 #include "app/identity.hpp"
+#include "app/error_keys.hpp"
 
 #include "app/app.hpp"
 
@@ -18,8 +19,8 @@ std::optional<std::string> apply_identity(App& app, bool on, const std::string& 
                                           std::string_view theme) {
     std::lock_guard lock(app.identity.mu);
     const std::string icon = identity_icon(on, level, theme);
-    if (!app.services.window.set_icon(icon)) return "e.internal";
-    if (!app.services.window.set_title(title)) return "e.internal";
+    if (!app.services.window.set_icon(icon)) return std::string(errors::internal);
+    if (!app.services.window.set_title(title)) return std::string(errors::internal);
     app.identity.disguised = on;
     app.services.tray.set_tray_icon(icon);
     app.services.tray.set_tooltip(title);
@@ -29,7 +30,7 @@ std::optional<std::string> apply_identity(App& app, bool on, const std::string& 
 std::optional<std::string> apply_level_icon(App& app, std::string_view level, std::string_view theme) {
     std::lock_guard lock(app.identity.mu);
     if (app.identity.disguised) return std::nullopt;
-    if (!app.services.window.set_icon(level_icon(level, theme))) return "e.internal";
+    if (!app.services.window.set_icon(level_icon(level, theme))) return std::string(errors::internal);
     return std::nullopt;
 }
 

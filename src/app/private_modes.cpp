@@ -6,8 +6,8 @@
 
 #include <cstdio>
 
-#include "app/paths.hpp"
-#include "app/settings.hpp"
+#include "app/settings/paths.hpp"
+#include "app/settings/settings.hpp"
 
 namespace orv::app {
 
@@ -48,15 +48,15 @@ std::optional<std::string> close_to_others(const std::filesystem::path& path, bo
     return line;
 }
 
-std::vector<std::string> close_store_paths(const config::AppContext& ctx) {
+std::vector<std::string> close_store_paths(const platform::UserFolders& folders, const config::AppContext& ctx) {
     std::vector<std::string> lines;
     auto add = [&lines](const std::optional<std::filesystem::path>& path, bool folder) {
         if (!path) return;
         if (auto line = close_to_others(*path, folder)) lines.push_back(std::move(*line));
     };
-    add(app_data_dir(ctx), true);
-    add(resolve_vault_path(ctx), false);
-    add(resolve_totp_path(ctx), false);
+    add(app_data_dir(folders, ctx), true);
+    add(resolve_vault_path(folders, ctx), false);
+    add(resolve_totp_path(folders, ctx), false);
     return lines;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/app_context.hpp"
+#include "platform/platform.hpp"
 
 namespace orv::app {
 
@@ -20,6 +21,6 @@ std::optional<std::string> close_to_others(const std::filesystem::path& path, bo
 
 // The data folder (0700) and the vault and authenticator files (0600) of
 // `ctx`; one line per path it narrowed or could not.
-std::vector<std::string> close_store_paths(const config::AppContext& ctx);
+std::vector<std::string> close_store_paths(const platform::UserFolders& folders, const config::AppContext& ctx);
 
 }  // namespace orv::app

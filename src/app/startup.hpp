@@ -13,6 +13,6 @@ struct App;
 // Whether some argument (the program path included) is exactly "--startup".
 bool has_startup_flag(const std::vector<std::string>& argv);
 
-void finish_startup(App& app, const std::vector<std::string>& argv, const std::filesystem::path& program);
+void finish_startup(App& app, const std::vector<std::string>& argv);
 
 }  // namespace orv::app

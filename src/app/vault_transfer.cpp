@@ -3,8 +3,9 @@
 #include <unistd.h>
 
 #include "app/app.hpp"
-#include "app/paths.hpp"
-#include "app/settings.hpp"
+#include "app/error_keys.hpp"
+#include "app/settings/paths.hpp"
+#include "app/settings/settings.hpp"
 #include "common/atomic_file.hpp"
 #include "common/read_file.hpp"
 #include "common/utf8.hpp"
@@ -17,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string internal = "e.internal";
+const std::string internal{errors::internal};
 
 std::vector<platform::FileFilter> backup_filters() { return {{"Orvane", {"orvane"}}}; }
 
@@ -27,9 +28,9 @@ bool usable(const fs::path& chosen) { return !chosen.empty(); }
 }  // namespace
 
 Result<bool, std::string> export_vault(App& app) {
-    const auto source = resolve_vault_path(app.context);
+    const auto source = resolve_vault_path(app.services.folders, app.context);
     if (!source) return Err{internal};
-    if (!metadata_readable(*source)) return Err{std::string("e.notFound")};
+    if (!metadata_readable(*source)) return Err{std::string(errors::not_found)};
 
     platform::DialogRequest request;
     request.kind = platform::DialogKind::SaveFile;
@@ -42,12 +43,12 @@ Result<bool, std::string> export_vault(App& app) {
     // Through the durable writer: a failed copy (a full disk) leaves an
     // older backup there exactly as it was, and no fragment of the new one.
     const auto bytes = read_file(*source);
-    if (!bytes) return Err{std::string("e.copyFailed")};
+    if (!bytes) return Err{std::string(errors::copy_failed)};
     AtomicWriteOptions options;
     options.fallback_name = vault::vault_fallback_name;
     options.make_folders = false;
     options.unique_temp = true;
-    if (write_file_atomic(*chosen, *bytes, options) != AtomicWrite::Ok) return Err{std::string("e.copyFailed")};
+    if (write_file_atomic(*chosen, *bytes, options) != AtomicWrite::Ok) return Err{std::string(errors::copy_failed)};
     return true;
 }
 
@@ -60,16 +61,16 @@ Result<bool, std::string> restore_vault(App& app) {
     if (!usable(*chosen)) return Err{internal};
     const auto bytes = read_file(*chosen);
     if (!bytes) return Err{internal};
-    if (!vault::is_valid_backup(*bytes)) return Err{std::string("e.badBackup")};
-    auto restored = vault::restore_vault_file(app.vault, vault_path_resolver(app.context), *bytes);
-    if (!restored) return Err{vault::vault_error_key(restored.error())};
+    if (!vault::is_valid_backup(*bytes)) return Err{std::string(errors::bad_backup)};
+    auto restored = vault::restore_vault_file(app.vault, vault_path_resolver(app.services.folders, app.context), *bytes);
+    if (!restored) return Err{std::string(vault_error_key(restored.error()))};
     return true;
 }
 
 Result<std::string, std::string> change_vault_location(App& app) {
     // Held throughout: a write that waits for it resolves the new location after.
     auto hold = app.vault.hold_file();
-    const auto current = resolve_vault_path(app.context);
+    const auto current = resolve_vault_path(app.services.folders, app.context);
     if (!current) return Err{internal};
 
     platform::DialogRequest request;
@@ -83,7 +84,7 @@ Result<std::string, std::string> change_vault_location(App& app) {
     const DefaultNames names = default_names(app.context.identity.identifier);
     const fs::path target = *chosen / names.subfolder / names.vault_file;
     if (target.lexically_normal() == current->lexically_normal()) return path_text(*current);
-    if (metadata_readable(target)) return Err{std::string("e.vaultAtLocation")};
+    if (metadata_readable(target)) return Err{std::string(errors::vault_at_location)};
     if (!make_private_dirs(target.parent_path())) return Err{internal};
 
     const bool had_file = metadata_readable(*current);
@@ -92,11 +93,11 @@ Result<std::string, std::string> change_vault_location(App& app) {
         AtomicWriteOptions options;
         options.fallback_name = vault::vault_fallback_name;
         if (!bytes || write_file_atomic(target, *bytes, options) != AtomicWrite::Ok) {
-            return Err{std::string("e.copyFailed")};
+            return Err{std::string(errors::copy_failed)};
         }
     }
 
-    const auto settings = settings_path(app.context);
+    const auto settings = settings_path(app.services.folders, app.context);
     if (!settings) return Err{internal};
     if (!update_settings(*settings, [&](Config& c) { c.vault_path = target.native(); })) return Err{internal};
 

@@ -36,9 +36,7 @@ struct WindowSpec {
     bool decorations = true;
     bool file_drop = true;
     bool resizable = true;
-    bool private_browsing = false;
     bool devtools = false;
-    bool zoom_hotkeys = false;
 };
 
 struct SecuritySettings {

@@ -4,9 +4,13 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "common/json.hpp"
 
 namespace orv::platform {
 
@@ -58,12 +62,60 @@ public:
     virtual void set_tray_icon(const std::string& icon) = 0;
 };
 
+// The user's own folders, as the desktop names them.
+class UserFolders {
+public:
+    virtual ~UserFolders() = default;
+    virtual std::optional<std::filesystem::path> home() const = 0;
+    // Where applications keep their data, and their configuration.
+    virtual std::optional<std::filesystem::path> data_home() const = 0;
+    virtual std::optional<std::filesystem::path> config_home() const = 0;
+};
+
+// The argument a start at login passes: the program then stays in the tray.
+inline constexpr std::string_view startup_flag = "--startup";
+
+// Starting the program, hidden in the tray, when the user logs in.
+class StartAtLogin {
+public:
+    virtual ~StartAtLogin() = default;
+    virtual bool enable() = 0;
+    // Fails when it was not on.
+    virtual bool disable() = 0;
+    virtual bool enabled() = 0;
+};
+
+// Hands a downloaded package to the desktop's handler for its type.
+class PackageOpener {
+public:
+    virtual ~PackageOpener() = default;
+    // True once the handler launched.
+    virtual bool open(const std::filesystem::path& file) = 0;
+};
+
+// One running instance: later launches hand their wish over to it.
+class SingleInstance {
+public:
+    virtual ~SingleInstance() = default;
+    // `on_launch` runs on the main loop for each later launch.
+    virtual void serve(std::function<void()> on_launch) = 0;
+};
+
+// Answers one call of the page exactly once, from any thread: the result's
+// JSON text, or the rejection text. The text may be a secret.
+using BridgeReply = std::function<void(bool ok, std::string text)>;
+// Takes one call of the page: the command's name and its argument value.
+using Bridge = std::function<void(std::string name, json::Value args, BridgeReply reply)>;
+
 // Everything the commands reach of the desktop, owned by the program or the driver.
 struct Services {
     Dialogs& dialogs;
     Clipboard& clipboard;
     Window& window;
     Tray& tray;
+    const UserFolders& folders;
+    StartAtLogin& login;
+    PackageOpener& opener;
 };
 
 }  // namespace orv::platform

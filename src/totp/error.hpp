@@ -1,4 +1,4 @@
-// The failure kinds of the authenticator store and the keys the page sees.
+// The failure kinds of the authenticator store.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +20,6 @@ enum class TotpError : std::uint8_t {
     Io = 8,      // file access, poisoned lock
     Crypto = 9,  // random source, key derivation, encryption
 };
-
-std::string_view totp_error_key(TotpError error);
 
 inline TotpError from_unwrap_error(UnwrapError error) { return store::error_from<TotpError>(error); }
 

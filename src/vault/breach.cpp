@@ -63,10 +63,6 @@ std::string range_url(std::string_view prefix) {
 
 }  // namespace
 
-std::string breach_error_key(BreachError error) {
-    return error == BreachError::Failed ? "e.hibpFailed" : "e.hibpUnreadable";
-}
-
 void write_json(json::Writer& w, const PwnedCount& count) {
     w.begin_object()
         .key("id").string(count.id)

@@ -19,8 +19,6 @@ enum class BreachError : std::uint8_t {
     Unreadable,  // the body broke, stalled, went over the cap or is not UTF-8
 };
 
-std::string breach_error_key(BreachError error);
-
 struct PwnedCount {
     std::string id;
     std::string name;

@@ -42,7 +42,6 @@ enum class CsvError : std::uint8_t {
     Empty,    // no row gives an entry
 };
 
-std::string csv_error_key(CsvError error);
 
 inline constexpr std::string_view csv_default_title = "Import";
 

@@ -39,18 +39,6 @@ bool draw_u16_index(const RandomSource& random, unsigned limit, unsigned n, unsi
 
 }  // namespace
 
-std::string generator_error_key(GeneratorError error) {
-    switch (error) {
-        case GeneratorError::NoCharset:
-            return "e.genCharset";
-        case GeneratorError::BadLength:
-            return "e.genLength";
-        case GeneratorError::Random:
-            break;
-    }
-    return "e.internal";
-}
-
 const RandomSource& system_random() {
     static const RandomSource source = [](void* out, std::size_t size) { return random_bytes(out, size); };
     return source;

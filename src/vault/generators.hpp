@@ -18,9 +18,6 @@ enum class GeneratorError : std::uint8_t {
     Random = 2,     // the random source failed
 };
 
-// "e.genCharset", "e.genLength", "e.internal".
-std::string generator_error_key(GeneratorError error);
-
 // Fills the buffer with random bytes; false when the source fails. The
 // generators take it as a parameter so that tests can script the draws.
 using RandomSource = std::function<bool(void*, std::size_t)>;

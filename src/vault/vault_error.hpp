@@ -1,4 +1,4 @@
-// The failure kind of every vault operation and the page's key for it.
+// The failure kind of every vault operation.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +22,6 @@ enum class VaultError : std::uint8_t {
     Io = 9,       // file access, serialising, or a poisoned state lock
     Crypto = 10,  // random source, key derivation or encryption
 };
-
-// "e.alreadyExists", ...; Io and Crypto are both "e.internal".
-std::string vault_error_key(VaultError error);
 
 // How an unwrap failure shows in the vault: Decrypt is WrongPassword, Kdf is
 // Crypto, BadKeyLength is Corrupt.

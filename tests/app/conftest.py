@@ -27,7 +27,9 @@ BUILD = (ROOT / os.environ.get("ORVANE_BUILD", "build")).resolve()
 PROGRAM = BUILD / "src" / "app" / "orvane"
 DRIVER = BUILD / "src" / "app" / "orvane-driver"
 ARTIFACTS = ROOT / "tests" / "artifacts"
-IDENTIFIER = "com.tavlin.app"
+# The product's identity as the build configured it.
+PRODUCT = json.loads((BUILD / "product.json").read_text(encoding="utf-8"))
+IDENTIFIER = PRODUCT["identifier"]
 
 WATCHER_XML = """
 <node>

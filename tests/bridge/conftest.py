@@ -9,7 +9,9 @@ import pytest
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 BUILD = pathlib.Path(os.environ.get("ORVANE_BUILD", ROOT / "build"))
 DRIVER = BUILD / "src" / "app" / "orvane-driver"
-IDENTIFIER = "com.tavlin.app"
+# The product's identity as the build configured it.
+PRODUCT = json.loads((BUILD / "product.json").read_text(encoding="utf-8"))
+IDENTIFIER = PRODUCT["identifier"]
 
 
 class Driver:

@@ -5,6 +5,7 @@ import json
 import pytest
 
 import totp_interop as ti
+from conftest import IDENTIFIER
 from contents_support import Clock
 
 PW = "correct horse"
@@ -117,7 +118,7 @@ def test_failed_writes_change_nothing(frozen):
 
 
 def test_failed_create_leaves_nothing(make_driver, tmp_path):
-    (tmp_path / "data" / "com.tavlin.app" / "cache.dat.tmp").mkdir(parents=True)
+    (tmp_path / "data" / IDENTIFIER / "cache.dat.tmp").mkdir(parents=True)
     d = make_driver()
     assert d.err("create_totp", masterPassword=PW, withRecovery=False) == "e.internal"
     assert d.ok("totp_exists") is False
@@ -154,7 +155,7 @@ def test_stored_digits_out_of_range_give_placeholders(make_driver, tmp_path):
         {"id": "bad", "label": "", "issuer": "", "secret": "JBSW1", "digits": 8, "period": 30},
         {"id": "ok", "label": "", "issuer": "", "secret": "JBSWY3DPEHPK3PXP", "digits": 7, "period": 30},
     ]
-    ti.write_v1(tmp_path / "data" / "com.tavlin.app" / ti.TOTP_FILE, PW, entries)
+    ti.write_v1(tmp_path / "data" / IDENTIFIER / ti.TOTP_FILE, PW, entries)
     d = make_driver(prefix=FROZEN)
     assert d.ok("unlock_totp", masterPassword=PW) is None
     assert d.ok("totp_codes") == [

@@ -7,6 +7,7 @@ import stat
 import pytest
 
 import totp_interop as ti
+from conftest import IDENTIFIER
 
 PW = "correct horse"
 CODE_RE = re.compile(r"^[A-Z2-7]{4}(-[A-Z2-7]{4}){7}$")
@@ -127,7 +128,7 @@ def test_version_one_file_is_migrated(make_driver, tmp_path):
         {"id": "a1", "label": "mail", "issuer": "Example", "secret": "JBSWY3DPEHPK3PXP", "digits": 6, "period": 30},
         {"id": "a2", "label": "bank", "issuer": "", "secret": "GEZDGNBVGY3TQOJQ", "digits": 8, "period": 60},
     ]
-    path = tmp_path / "data" / "com.tavlin.app" / ti.TOTP_FILE
+    path = tmp_path / "data" / IDENTIFIER / ti.TOTP_FILE
     ti.write_v1(path, PW, accounts)
     v1 = path.read_text()
     driver = make_driver()
@@ -172,7 +173,7 @@ REFUSED_FILES = [
 
 @pytest.mark.parametrize("text,unlock,recovery", REFUSED_FILES)
 def test_refused_files(make_driver, tmp_path, text, unlock, recovery):
-    path = tmp_path / "data" / "com.tavlin.app" / ti.TOTP_FILE
+    path = tmp_path / "data" / IDENTIFIER / ti.TOTP_FILE
     path.parent.mkdir(parents=True)
     path.write_text(text)
     driver = make_driver()
@@ -184,7 +185,7 @@ def test_refused_files(make_driver, tmp_path, text, unlock, recovery):
 
 
 def test_unreadable_file_and_folder_in_its_place(make_driver, tmp_path):
-    path = tmp_path / "data" / "com.tavlin.app" / ti.TOTP_FILE
+    path = tmp_path / "data" / IDENTIFIER / ti.TOTP_FILE
     path.mkdir(parents=True)
     driver = make_driver()
     assert driver.ok("totp_exists") is True

@@ -16,7 +16,7 @@ import zipfile
 
 import pytest
 
-from conftest import BUILD, Driver
+from conftest import BUILD, PRODUCT, Driver
 
 UPDATE_DIR = BUILD / "update-test"
 KEYED_DRIVER = UPDATE_DIR / "orvane-update-driver"
@@ -193,8 +193,8 @@ def opened(home):
 
 
 def test_app_version_is_the_built_in_version(driver):
-    assert driver.call("app_version") == {"ok": "0.58.2"}
-    assert driver.call("app_version", {"unused": 1}) == {"ok": "0.58.2"}
+    assert driver.call("app_version") == {"ok": PRODUCT["version"]}
+    assert driver.call("app_version", {"unused": 1}) == {"ok": PRODUCT["version"]}
 
 
 # status, manifest (dict, or raw bytes), expected answer of check_update

@@ -28,7 +28,8 @@ const FONTS = {
 // The program's policy, so a page that breaks it fails here too.
 const CSP = "default-src 'self'; img-src 'self' data:; style-src 'self'; script-src 'self'";
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.woff2': 'font/woff2' };
-export const IDENTIFIER = 'com.tavlin.app';
+// The product's identity as the build configured it.
+export const IDENTIFIER = JSON.parse(fs.readFileSync(path.join(BUILD, 'product.json'), 'utf8')).identifier;
 // The longest any wait for a state may take before the test fails.
 export const WAIT_MS = 120_000;
 

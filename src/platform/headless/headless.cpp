@@ -7,18 +7,12 @@ void QueuedDialogs::push(std::optional<std::filesystem::path> answer) {
     answers_.push_back(std::move(answer));
 }
 
-std::optional<std::filesystem::path> QueuedDialogs::run(const DialogRequest& request) {
+std::optional<std::filesystem::path> QueuedDialogs::run(const DialogRequest&) {
     std::lock_guard lock(mu_);
-    last_ = request;
     if (answers_.empty()) return std::nullopt;  // nothing queued: cancelled
     auto answer = std::move(answers_.front());
     answers_.pop_front();
     return answer;
-}
-
-std::optional<DialogRequest> QueuedDialogs::last_request() const {
-    std::lock_guard lock(mu_);
-    return last_;
 }
 
 bool MemoryClipboard::set_text(const std::string& text, bool secret) {

@@ -14,13 +14,10 @@ public:
     // Queues the answer of the next dialog; nullopt means cancelled.
     void push(std::optional<std::filesystem::path> answer);
     std::optional<std::filesystem::path> run(const DialogRequest& request) override;
-    // The last request shown (tests check titles and filters).
-    std::optional<DialogRequest> last_request() const;
 
 private:
     mutable std::mutex mu_;
     std::deque<std::optional<std::filesystem::path>> answers_;
-    std::optional<DialogRequest> last_;
 };
 
 class MemoryClipboard final : public Clipboard {

@@ -3,7 +3,6 @@
 #include <future>
 #include <memory>
 
-#include "app/settings.hpp"
 #include "platform/linux/main_thread.hpp"
 
 namespace orv::platform::linux_host {
@@ -36,7 +35,7 @@ std::optional<std::filesystem::path> GtkDialogs::run(const DialogRequest& reques
     auto answer = pending->answer.get_future();
     // Without a folder GTK starts in the working folder, an arbitrary place
     // for a program started from a menu or at login.
-    const auto home = app::home_dir();
+    const auto home = folders_.home();
     post_to_main([this, request, pending, home] {
         GtkFileChooserAction action = request.kind == DialogKind::SaveFile     ? GTK_FILE_CHOOSER_ACTION_SAVE
                                       : request.kind == DialogKind::PickFolder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER

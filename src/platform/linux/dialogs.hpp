@@ -10,11 +10,13 @@ namespace orv::platform::linux_host {
 
 class GtkDialogs final : public Dialogs {
 public:
-    explicit GtkDialogs(GtkWindow* parent) : parent_(parent) {}
+    // Dialogs open in the user's home folder.
+    GtkDialogs(GtkWindow* parent, const UserFolders& folders) : parent_(parent), folders_(folders) {}
     std::optional<std::filesystem::path> run(const DialogRequest& request) override;
 
 private:
     GtkWindow* parent_;
+    const UserFolders& folders_;
 };
 
 }  // namespace orv::platform::linux_host

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <memory>
 
-#include "app/app.hpp"
 #include "common/atomic_file.hpp"
 #include "common/json.hpp"
 #include "common/secret.hpp"
@@ -272,25 +271,21 @@ void HostWindow::handle_message(JSCValue* value, WebKitScriptMessageReply* reply
         json::wipe(*message);
         return;
     }
-    if (kind != "invoke" || app_ == nullptr || !config::command_allowed(perms, label_, local)) {
+    if (kind != "invoke" || !bridge_ || !config::command_allowed(perms, label_, local)) {
         json::wipe(*message);
         send_reply(*pending, false, config::refusal_text(name));
         return;
     }
-    app::CommandRequest request;
-    request.name = name;
-    if (message->items.size() >= 3) request.args = std::move(message->items[2]);
+    json::Value args;
+    if (message->items.size() >= 3) args = std::move(message->items[2]);
     json::wipe(*message);
-    request.responder = app::Responder([pending](app::Outcome outcome) {
-        post_to_main([pending, outcome = std::move(outcome)] {
-            send_reply(*pending, outcome.ok, outcome.text);
+    bridge_(std::move(name), std::move(args), [pending](bool ok, std::string text) {
+        post_to_main([pending, ok, text = std::move(text)]() mutable {
+            send_reply(*pending, ok, text);
+            wipe(text);
             wipe_stack();
         });
     });
-    if (!app::dispatch_command(*app_, std::move(request))) {
-        json::wipe(request.args);
-        request.responder.answer(app::fail(app::not_found_text(name)));
-    }
 }
 
 void HostWindow::host_operation(const std::string& op) {

@@ -12,10 +12,6 @@
 #include "config/app_context.hpp"
 #include "platform/platform.hpp"
 
-namespace orv::app {
-struct App;
-}
-
 namespace orv::platform::linux_host {
 
 inline constexpr const char* page_scheme = "orvane";
@@ -34,8 +30,8 @@ public:
     HostWindow(const HostWindow&) = delete;
     HostWindow& operator=(const HostWindow&) = delete;
 
-    // Commands reach the app from here on.
-    void attach(app::App* app) { app_ = app; }
+    // The page's calls reach `bridge` from here on.
+    void attach(Bridge bridge) { bridge_ = std::move(bridge); }
     void load();
     GtkWindow* gtk_window() const { return GTK_WINDOW(window_); }
 
@@ -61,7 +57,7 @@ private:
 
     const config::AppContext& ctx_;
     std::string label_;
-    app::App* app_ = nullptr;
+    Bridge bridge_;
     GtkWidget* window_ = nullptr;
     WebKitWebContext* context_ = nullptr;
     WebKitUserContentManager* content_ = nullptr;

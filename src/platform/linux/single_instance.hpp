@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.hpp"
+
 namespace orv::platform::linux_host {
 
 struct Handover {
@@ -21,7 +23,7 @@ struct Handover {
     std::string cwd;
 };
 
-class InstanceGuard {
+class InstanceGuard final : public SingleInstance {
 public:
     enum class Role { Primary, HandedOver, Failed };
 
@@ -34,13 +36,16 @@ public:
     // Takes the instance or hands `args` and `cwd` over to the one running.
     static Role acquire(const std::filesystem::path& runtime_dir, const Handover& mine,
                         std::unique_ptr<InstanceGuard>& guard, std::string& error);
-    ~InstanceGuard();
+    ~InstanceGuard() override;
     InstanceGuard(const InstanceGuard&) = delete;
     InstanceGuard& operator=(const InstanceGuard&) = delete;
 
     // Reads later launches on the default main context without ever blocking
     // it; `on_launch` runs there for each complete message of a same-user peer.
     void serve(std::function<void(Handover)> on_launch);
+    void serve(std::function<void()> on_launch) override {
+        serve([on_launch = std::move(on_launch)](Handover) { on_launch(); });
+    }
 
 private:
     struct Connection {

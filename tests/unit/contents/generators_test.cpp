@@ -36,12 +36,6 @@ double chi_square_bound(std::size_t bins) {
     return df * std::pow(1 - v + 6 * std::sqrt(v), 3);
 }
 
-TEST(GeneratorErrorKey, MapsEveryKind) {
-    EXPECT_EQ(generator_error_key(GeneratorError::NoCharset), "e.genCharset");
-    EXPECT_EQ(generator_error_key(GeneratorError::BadLength), "e.genLength");
-    EXPECT_EQ(generator_error_key(GeneratorError::Random), "e.internal");
-}
-
 TEST(RandomPassword, LengthIsCheckedBeforeTheClasses) {
     struct Case {
         std::uint64_t length;

@@ -6,8 +6,11 @@
 #include <stdexcept>
 
 #include "app/app.hpp"
-#include "app/args.hpp"
+#include "app/bridge/args.hpp"
 #include "platform/headless/headless.hpp"
+#include "platform/linux/autostart.hpp"
+#include "platform/linux/package_opener.hpp"
+#include "platform/linux/user_folders.hpp"
 
 namespace orv::app {
 namespace {
@@ -16,7 +19,8 @@ struct Fixture {
     explicit Fixture(CommandTable table)
         : ctx(config::build_app_context()),
           window("Tavlin"),
-          app(ctx, platform::Services{dialogs, clipboard, window, window}, std::move(table)) {}
+          login(folders, ctx.identity.product_name, std::nullopt),
+          app(ctx, platform::Services{dialogs, clipboard, window, window, folders, login, opener}, std::move(table)) {}
 
     // Dispatches and waits for the one answer; nullopt when not dispatched.
     std::optional<Outcome> call(std::string name, std::string args_json = "{}") {
@@ -40,6 +44,9 @@ struct Fixture {
     platform::headless::QueuedDialogs dialogs;
     platform::headless::MemoryClipboard clipboard;
     platform::headless::MemoryWindow window;
+    platform::linux_host::XdgFolders folders;
+    platform::linux_host::DesktopAutostart login;
+    platform::linux_host::SpawnOpener opener;
     App app;
 };
 

@@ -16,15 +16,18 @@
 #include <thread>
 
 #include "app/app.hpp"
-#include "app/autostart.hpp"
 #include "app/identity.hpp"
 #include "platform/headless/headless.hpp"
+#include "platform/linux/autostart.hpp"
+#include "platform/linux/package_opener.hpp"
+#include "platform/linux/user_folders.hpp"
 
 namespace orv::app {
 namespace {
 
 namespace fs = std::filesystem;
 using platform::headless::MemoryWindow;
+using namespace platform::linux_host;
 
 // A window system that refuses icons, as when the image cannot be converted.
 class RefusingWindow final : public platform::Window {
@@ -41,6 +44,14 @@ struct Desktop {
     platform::headless::QueuedDialogs dialogs;
     platform::headless::MemoryClipboard clipboard;
     MemoryWindow window{"Tavlin"};
+    XdgFolders folders;
+    DesktopAutostart login{folders, ctx.identity.product_name, current_program()};
+    SpawnOpener opener;
+
+    platform::Services services(platform::Window& w) {
+        return {dialogs, clipboard, w, window, folders, login, opener};
+    }
+    platform::Services services() { return services(window); }
 };
 
 Outcome call(App& app, const std::string& name, const std::string& args) {
@@ -70,7 +81,7 @@ TEST(Identity, LevelIconNamesMatchExactTexts) {
 
 TEST(Identity, DisguiseChangesWindowAndTrayAndFreezesTheLevelIcon) {
     Desktop d;
-    App app(d.ctx, {d.dialogs, d.clipboard, d.window, d.window});
+    App app(d.ctx, d.services());
     EXPECT_EQ(call(app, "set_level_icon", R"({"level":"fort","theme":"light"})").text, "null");
     auto s = d.window.snapshot();
     EXPECT_EQ(s.icon, "key-fort-light");
@@ -98,7 +109,7 @@ TEST(Identity, DisguiseChangesWindowAndTrayAndFreezesTheLevelIcon) {
 TEST(Identity, RefusedWindowIconLeavesTitleAndTrayAlone) {
     Desktop d;
     RefusingWindow refusing;
-    App app(d.ctx, {d.dialogs, d.clipboard, refusing, d.window});
+    App app(d.ctx, d.services(refusing));
     Outcome out = call(app, "set_disguise", R"({"on":true,"title":"Bloc-notes","level":"normal","theme":"dark"})");
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(out.text, "e.internal");
@@ -109,7 +120,7 @@ TEST(Identity, RefusedWindowIconLeavesTitleAndTrayAlone) {
 
 TEST(Identity, TrayLabelsAreTakenUnchanged) {
     Desktop d;
-    App app(d.ctx, {d.dialogs, d.clipboard, d.window, d.window});
+    App app(d.ctx, d.services());
     EXPECT_EQ(call(app, "update_tray_labels", R"({"show":"Open","quit":"Quit"})").text, "null");
     EXPECT_EQ(d.window.snapshot().tray_show, "Open");
     EXPECT_EQ(call(app, "update_tray_labels", R"({"show":"","quit":""})").text, "null");
@@ -135,6 +146,8 @@ protected:
     }
     fs::path dir;
     config::AppContext ctx = config::build_app_context();
+    XdgFolders folders;
+    const std::string product = ctx.identity.product_name;
 };
 
 TEST_F(Autostart, ExecQuotesAndEscapesThePath) {
@@ -150,28 +163,28 @@ TEST_F(Autostart, ExecQuotesAndEscapesThePath) {
         {"/opt/100%/run", R"("/opt/100%%/run")"},
     };
     for (const auto& c : cases) EXPECT_EQ(desktop_exec_argument(c.path), c.exec) << c.path;
-    EXPECT_EQ(autostart_entry(ctx, "/opt/My Apps/orvane"),
+    EXPECT_EQ(autostart_entry(product, "/opt/My Apps/orvane"),
               "[Desktop Entry]\nType=Application\nVersion=1.0\nName=Tavlin\n"
               "Exec=\"/opt/My Apps/orvane\" --startup\nTerminal=false\nX-GNOME-Autostart-enabled=true\n");
 }
 
 TEST_F(Autostart, EnableDisableAndAskThroughTheCommands) {
     Desktop d;
-    App app(d.ctx, {d.dialogs, d.clipboard, d.window, d.window});
-    EXPECT_EQ(autostart_path(ctx), dir / "config" / "autostart" / "Tavlin.desktop");
+    App app(d.ctx, d.services());
+    EXPECT_EQ(autostart_path(folders, product), dir / "config" / "autostart" / "Tavlin.desktop");
     EXPECT_EQ(call(app, "get_autostart", "{}").text, "false");
     EXPECT_EQ(call(app, "set_autostart", R"({"enabled":false})").text, "e.internal");  // nothing to remove
     EXPECT_EQ(call(app, "set_autostart", R"({"enabled":true})").text, "null");
     EXPECT_EQ(call(app, "get_autostart", "{}").text, "true");
-    std::ifstream in(*autostart_path(ctx));
+    std::ifstream in(*autostart_path(folders, product));
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_NE(text.str().find("Exec=" + desktop_exec_argument(current_program()->string()) + " --startup\n"),
               std::string::npos);
-    std::ofstream(*autostart_path(ctx), std::ios::app) << "Hidden=true\n";
+    std::ofstream(*autostart_path(folders, product), std::ios::app) << "Hidden=true\n";
     EXPECT_EQ(call(app, "get_autostart", "{}").text, "false");
     EXPECT_EQ(call(app, "set_autostart", R"({"enabled":false})").text, "null");
-    EXPECT_FALSE(fs::exists(*autostart_path(ctx)));
+    EXPECT_FALSE(fs::exists(*autostart_path(folders, product)));
 }
 
 TEST_F(Autostart, ProgramReplacedWhileRunningKeepsItsInstalledPath) {
@@ -211,9 +224,9 @@ TEST_F(Autostart, DesktopLauncherStartsAProgramWhosePathHasSpacesAndQuotes) {
     std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" << out.string() << ".tmp' && mv '"
                            << out.string() << ".tmp' '" << out.string() << "'\n";
     fs::permissions(program, fs::perms::owner_all);
-    ASSERT_TRUE(enable_autostart(ctx, program));
+    ASSERT_TRUE(DesktopAutostart(folders, product, program).enable());
 
-    GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(autostart_path(ctx)->c_str());
+    GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(autostart_path(folders, product)->c_str());
     ASSERT_NE(info, nullptr);
     GError* error = nullptr;
     ASSERT_TRUE(g_app_info_launch(G_APP_INFO(info), nullptr, nullptr, &error)) << (error ? error->message : "");

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "app/args.hpp"
+#include "app/bridge/args.hpp"
 #include "parse.hpp"
 
 namespace orv::app {

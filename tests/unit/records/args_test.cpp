@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/args.hpp"
+#include "app/bridge/args.hpp"
 #include "parse.hpp"
 
 namespace orv::app {

@@ -124,8 +124,6 @@ TEST(CsvEntries, Refusals) {
         ASSERT_FALSE(entries.ok()) << text;
         EXPECT_EQ(entries.error(), error) << text;
     }
-    EXPECT_EQ(csv_error_key(CsvError::Invalid), "e.csvInvalid");
-    EXPECT_EQ(csv_error_key(CsvError::Empty), "e.csvEmpty");
 }
 
 }  // namespace

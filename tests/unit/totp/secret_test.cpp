@@ -26,18 +26,7 @@ TEST(CleanTotpSecret, DropsUnicodeWhiteSpaceAndDashes) {
     }
 }
 
-TEST(TotpErrorKey, EveryKind) {
-    const struct {
-        TotpError kind;
-        const char* key;
-    } cases[] = {
-        {TotpError::AlreadyExists, "e.totpExists"}, {TotpError::NotFound, "e.totpNotFound"},
-        {TotpError::Locked, "e.totpLocked"},        {TotpError::WrongPassword, "e.wrongPassword"},
-        {TotpError::EntryNotFound, "e.entryNotFound"}, {TotpError::InvalidSecret, "e.invalidSecret"},
-        {TotpError::NoRecovery, "e.noRecovery"},    {TotpError::Corrupt, "e.totpCorrupt"},
-        {TotpError::Io, "e.internal"},              {TotpError::Crypto, "e.internal"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(totp_error_key(c.kind), c.key);
+TEST(TotpError, FromUnwrapFailures) {
     EXPECT_EQ(from_unwrap_error(UnwrapError::Decrypt), TotpError::WrongPassword);
     EXPECT_EQ(from_unwrap_error(UnwrapError::Kdf), TotpError::Crypto);
     EXPECT_EQ(from_unwrap_error(UnwrapError::BadKeyLength), TotpError::Corrupt);

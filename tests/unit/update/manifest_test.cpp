@@ -1,8 +1,8 @@
 // What an answer of the update server means against the running version.
 #include <gtest/gtest.h>
 
-#include "app/update_check.hpp"
-#include "app/update_manifest.hpp"
+#include "app/update/check.hpp"
+#include "app/update/manifest.hpp"
 
 namespace orv::app {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "app/update_install.hpp"
-#include "app/update_minisign.hpp"
+#include "app/update/install.hpp"
+#include "app/update/minisign.hpp"
 #include "common/base64.hpp"
 #include "temp_folder.hpp"
 

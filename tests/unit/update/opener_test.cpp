@@ -1,10 +1,10 @@
 // When the opener counts as launched.
 #include <gtest/gtest.h>
 
-#include "app/update_opener.hpp"
+#include "platform/linux/package_opener.hpp"
 #include "temp_folder.hpp"
 
-namespace orv::app {
+namespace orv::platform::linux_host {
 namespace {
 
 using namespace std::chrono_literals;
@@ -45,4 +45,4 @@ TEST(Opener, GetsThePathAsItsOnlyArgument) {
 }
 
 }  // namespace
-}  // namespace orv::app
+}  // namespace orv::platform::linux_host

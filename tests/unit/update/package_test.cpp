@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/update_package.hpp"
+#include "app/update/package.hpp"
 #include "temp_folder.hpp"
 
 namespace orv::app {

@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-#include "app/driver/driver.hpp"
+#include "main/driver.hpp"
 #include "common/json.hpp"
 
 int main() {
@@ -16,7 +16,7 @@ int main() {
     for (const auto& e : configured.endpoints) w.string(e);
     w.end_array().key("pubkey").string(ORV_TEST_UPDATE_PUBKEY).end_object();
     context.components["updater"] = updater;
-    return orv::app::driver::run_driver(STDIN_FILENO, std::move(context), [](orv::app::App& app) {
-        if (const char* opener = std::getenv("ORVANE_OPENER")) app.package_opener = opener;
-    });
+    const char* opener = std::getenv("ORVANE_OPENER");
+    return orv::app::driver::run_driver(STDIN_FILENO, std::move(context),
+                                        opener ? opener : orv::platform::linux_host::default_package_opener);
 }

@@ -1,3 +1,4 @@
+#include "platform/linux/user_folders.hpp"
 #include "app/private_modes.hpp"
 
 #include <gtest/gtest.h>
@@ -6,11 +7,13 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "app/settings.hpp"
+#include "app/settings/settings.hpp"
 #include "temp_dir.hpp"
 
 namespace orv::app {
 namespace {
+
+const platform::linux_host::XdgFolders folders;
 
 using test::mode_of;
 using test::TempDir;
@@ -101,7 +104,7 @@ TEST(CloseStorePaths, TheDataFolderAndBothStores) {
     moved.vault_path = (dir / "elsewhere" / "notes.dat").string();
     ASSERT_TRUE(save_settings(data / "config.json", moved));
 
-    const auto lines = close_store_paths(ctx);
+    const auto lines = close_store_paths(folders, ctx);
     if (before) ::setenv("XDG_DATA_HOME", before->c_str(), 1);
     else ::unsetenv("XDG_DATA_HOME");
 

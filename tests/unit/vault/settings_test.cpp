@@ -1,4 +1,5 @@
-#include "app/settings.hpp"
+#include "platform/linux/user_folders.hpp"
+#include "app/settings/settings.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +8,13 @@
 #include <thread>
 #include <vector>
 
-#include "app/paths.hpp"
+#include "app/settings/paths.hpp"
 #include "temp_dir.hpp"
 
 namespace orv::app {
 namespace {
+
+const platform::linux_host::XdgFolders folders;
 
 using test::mode_of;
 using test::slurp;
@@ -134,15 +137,15 @@ TEST_F(DataPaths, XdgDataHomeOnlyWhenAbsolute) {
     ctx.identity.identifier = "com.tavlin.app";
     ::setenv("HOME", "/home/u", 1);
     ::setenv("XDG_DATA_HOME", "/data", 1);
-    EXPECT_EQ(app_data_dir(ctx), fs::path("/data/com.tavlin.app"));
-    EXPECT_EQ(resolve_totp_path(ctx), fs::path("/data/com.tavlin.app/cache.dat"));
+    EXPECT_EQ(app_data_dir(folders, ctx), fs::path("/data/com.tavlin.app"));
+    EXPECT_EQ(resolve_totp_path(folders, ctx), fs::path("/data/com.tavlin.app/cache.dat"));
     for (const char* ignored : {"relative/data", ""}) {
         ::setenv("XDG_DATA_HOME", ignored, 1);
-        EXPECT_EQ(app_data_dir(ctx), fs::path("/home/u/.local/share/com.tavlin.app")) << ignored;
+        EXPECT_EQ(app_data_dir(folders, ctx), fs::path("/home/u/.local/share/com.tavlin.app")) << ignored;
     }
     ctx.identity.identifier = "org.example.other";
     ::unsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(resolve_totp_path(ctx), fs::path("/home/u/.local/share/org.example.other/totp.orvane"));
+    EXPECT_EQ(resolve_totp_path(folders, ctx), fs::path("/home/u/.local/share/org.example.other/totp.orvane"));
 }
 
 TEST_F(DataPaths, VaultPathFollowsTheSetting) {
@@ -151,17 +154,17 @@ TEST_F(DataPaths, VaultPathFollowsTheSetting) {
     config::AppContext ctx;
     ctx.identity.identifier = "com.tavlin.app.beta";  // not the exact identifier: generic names
     const fs::path data = dir / "com.tavlin.app.beta";
-    EXPECT_EQ(resolve_vault_path(ctx), data / "vault.orvane");
+    EXPECT_EQ(resolve_vault_path(folders, ctx), data / "vault.orvane");
     EXPECT_EQ(default_names(ctx.identity.identifier).subfolder, "Orvane");
     EXPECT_EQ(default_names("com.tavlin.app").subfolder, "Tavlin");
 
     Config moved;
     moved.vault_path = "";  // kept as given, even empty
     ASSERT_TRUE(save_settings(data / "config.json", moved));
-    EXPECT_EQ(resolve_vault_path(ctx), fs::path(""));
+    EXPECT_EQ(resolve_vault_path(folders, ctx), fs::path(""));
     moved.vault_path = "/elsewhere/notes.dat";
     ASSERT_TRUE(save_settings(data / "config.json", moved));
-    EXPECT_EQ(resolve_vault_path(ctx), fs::path("/elsewhere/notes.dat"));
+    EXPECT_EQ(resolve_vault_path(folders, ctx), fs::path("/elsewhere/notes.dat"));
 }
 
 TEST(PathText, ReplacesWhatIsNotUtf8) {

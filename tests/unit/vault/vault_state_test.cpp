@@ -100,16 +100,7 @@ TEST_F(State, RestoreChecksTheWholeBackupFirst) {
     EXPECT_EQ(slurp(path()), v1);
 }
 
-TEST(VaultErrorKey, Table) {
-    const std::pair<VaultError, const char*> cases[] = {
-        {VaultError::AlreadyExists, "e.alreadyExists"}, {VaultError::NotFound, "e.notFound"},
-        {VaultError::Locked, "e.locked"},               {VaultError::WrongPassword, "e.wrongPassword"},
-        {VaultError::EntryNotFound, "e.entryNotFound"}, {VaultError::GroupExists, "e.groupExists"},
-        {VaultError::GroupNameEmpty, "e.groupNameEmpty"}, {VaultError::NoRecovery, "e.noRecovery"},
-        {VaultError::Corrupt, "e.corrupt"},             {VaultError::Io, "e.internal"},
-        {VaultError::Crypto, "e.internal"},
-    };
-    for (const auto& [error, key] : cases) EXPECT_EQ(vault_error_key(error), key);
+TEST(VaultError, FromUnwrapFailures) {
     EXPECT_EQ(vault_error_from(UnwrapError::Decrypt), VaultError::WrongPassword);
     EXPECT_EQ(vault_error_from(UnwrapError::Kdf), VaultError::Crypto);
     EXPECT_EQ(vault_error_from(UnwrapError::BadKeyLength), VaultError::Corrupt);
