@@ -2,7 +2,8 @@
  * made on paths under ORVANE_FAIL_UNDER (and on the descriptors opened there)
  * once armed by SIGUSR1, and makes call number ORVANE_FAIL_AT fail with
  * ORVANE_FAIL_ERRNO. Each counted call is logged to ORVANE_FAIL_REPORT as
- * "<n> <call> <path or fd>", so a test can count them and see what failed. */
+ * "<n> <call>:<r|w> <path or fd>" (r: opened for reading only), so a test
+ * can count them and see what failed. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -81,18 +82,23 @@ static int counted(const char* call, const char* what) {
     return fail;
 }
 
+/* Descriptors are logged with the mode they were opened in, so a test can
+ * tell a failed read from a failed write. */
 static int counted_fd(const char* call, int fd) {
-    char what[32];
-    snprintf(what, sizeof what, "fd:%d", fd);
-    return counted(call, what);
+    char name[32], what[32];
+    snprintf(name, sizeof name, "%s:%c", call, atomic_load(&tracked[fd]) == 'w' ? 'w' : 'r');
+    snprintf(what, sizeof what, "fd %d", fd);
+    return counted(name, what);
 }
 
 #define REAL(name)                          \
     static __typeof__(&name) real_##name;   \
     if (!real_##name) real_##name = (__typeof__(&name))dlsym(RTLD_NEXT, #name)
 
-static void track(int fd, const char* path) {
-    if (fd >= 0 && fd < MAX_FDS) atomic_store(&tracked[fd], (char)in_scope(path));
+static int writes(int flags) { return (flags & O_ACCMODE) != O_RDONLY; }
+
+static void track(int fd, const char* path, int flags) {
+    if (fd >= 0 && fd < MAX_FDS) atomic_store(&tracked[fd], !in_scope(path) ? 0 : writes(flags) ? 'w' : 'r');
 }
 
 static mode_t mode_of(int flags, va_list ap) {
@@ -106,9 +112,9 @@ static mode_t mode_of(int flags, va_list ap) {
         const mode_t mode = mode_of(flags, ap);                        \
         va_end(ap);                                                    \
         REAL(name);                                           \
-        if (in_scope(path) && counted(#name, path)) return -1;         \
+        if (in_scope(path) && counted(writes(flags) ? #name ":w" : #name ":r", path)) return -1;         \
         const int fd = real_##name(path, flags, mode);                 \
-        track(fd, path);                                               \
+        track(fd, path, flags);                                               \
         return fd;                                                     \
     }
 DEFINE_OPEN(open)
@@ -121,9 +127,9 @@ DEFINE_OPEN(open64)
         const mode_t mode = mode_of(flags, ap);                        \
         va_end(ap);                                                    \
         REAL(name);                                         \
-        if (in_scope(path) && counted(#name, path)) return -1;         \
+        if (in_scope(path) && counted(writes(flags) ? #name ":w" : #name ":r", path)) return -1;         \
         const int fd = real_##name(dir, path, flags, mode);            \
-        track(fd, path);                                               \
+        track(fd, path, flags);                                               \
         return fd;                                                     \
     }
 DEFINE_OPENAT(openat)
@@ -150,9 +156,8 @@ int fdatasync(int fd) {
 /* The descriptor is gone even when close reports an error, as on Linux. */
 int close(int fd) {
     REAL(close);
-    const int scoped = fd_in_scope(fd);
-    if (scoped) atomic_store(&tracked[fd], 0);
-    const int fail = scoped && counted_fd("close", fd);
+    const int fail = fd_in_scope(fd) && counted_fd("close", fd);
+    if (fd >= 0 && fd < MAX_FDS) atomic_store(&tracked[fd], 0);
     const int rc = real_close(fd);
     if (fail) {
         errno = fail_errno;
