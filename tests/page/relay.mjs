@@ -16,6 +16,8 @@ export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '
 const BUILD = path.resolve(process.env.ORVANE_BUILD || path.join(ROOT, 'build'));
 const DRIVER = path.join(BUILD, 'src', 'app', 'orvane-driver');
 const UI = path.join(ROOT, 'ui');
+// The served script is the bundle the build made of ui/src.
+const BUNDLE = path.join(BUILD, 'ui', 'main.js');
 const FONTSOURCE = path.join(ROOT, 'node_modules', '@fontsource');
 const FONTS = {
   'inter-400.woff2': 'inter/files/inter-latin-400-normal.woff2',
@@ -34,7 +36,9 @@ export const WAIT_MS = 120_000;
 export class Backend {
   /** `extraEnv` is added to the driver's environment (e.g. faketime's variables). */
   constructor(extraEnv = {}) {
-    if (!fs.existsSync(DRIVER)) throw new Error(`build ${DRIVER} first (ORVANE_BUILD selects the build folder)`);
+    for (const built of [DRIVER, BUNDLE]) {
+      if (!fs.existsSync(built)) throw new Error(`build ${built} first (ORVANE_BUILD selects the build folder)`);
+    }
     this.home = fs.mkdtempSync(path.join(os.tmpdir(), 'orv-page-'));
     const env = {
       ...process.env,
@@ -128,7 +132,8 @@ export async function startRelay(backend) {
     let file;
     const name = decodeURIComponent(url.pathname).replace(/^\/+/, '') || 'index.html';
     if (name.startsWith('fonts/') && FONTS[name.slice(6)]) file = path.join(FONTSOURCE, FONTS[name.slice(6)]);
-    else if (['index.html', 'main.js', 'i18n.js', 'styles.css'].includes(name)) file = path.join(UI, name);
+    else if (name === 'main.js') file = BUNDLE;
+    else if (['index.html', 'i18n.js', 'styles.css'].includes(name)) file = path.join(UI, name);
     else file = path.join(UI, 'index.html'); // as the host: unknown paths get the page
     const type = TYPES[path.extname(file)];
     const headers = type === 'text/html' ? { 'Content-Security-Policy': CSP } : {};
