@@ -27,6 +27,12 @@
 
 namespace orv::json {
 
+Value::Value(const Value&) = default;
+Value::Value(Value&&) noexcept = default;
+Value& Value::operator=(const Value&) = default;
+Value& Value::operator=(Value&&) noexcept = default;
+Value::~Value() = default;
+
 const Value* Value::find_last(std::string_view key) const {
     if (kind != Kind::Object) return nullptr;
     for (auto it = members.rbegin(); it != members.rend(); ++it) {

@@ -22,6 +22,15 @@ using Member = std::pair<std::string, Value>;
 // A parsed value. Objects keep their members in text order, duplicates
 // included, so record readers can refuse a repeated field.
 struct Value {
+    // Defined where Member is complete: clang instantiates the members'
+    // destructors at the class otherwise, before std::pair<..., Value> can be.
+    Value() = default;
+    Value(const Value&);
+    Value(Value&&) noexcept;
+    Value& operator=(const Value&);
+    Value& operator=(Value&&) noexcept;
+    ~Value();
+
     Kind kind = Kind::Null;
     bool boolean = false;
     std::int64_t int_value = 0;    // Kind::Int: negative integers only

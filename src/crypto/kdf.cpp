@@ -28,12 +28,6 @@ const std::uint8_t* non_null(std::span<const std::uint8_t> s) {
 
 }  // namespace
 
-// Same for both back ends, so a parameter set never works on one path only.
-bool kdf_params_ok(const KdfParams& p) {
-    return p.parallelism >= 1 && p.parallelism <= 0xFFFFFF && p.iterations >= 1 && p.mem_kib >= 8 &&
-           std::uint64_t{p.mem_kib} >= 8 * std::uint64_t{p.parallelism} && p.mem_kib <= max_kdf_mem_kib;
-}
-
 bool argon2id_sodium(std::span<std::uint8_t> out, std::span<const std::uint8_t> password,
                      std::span<const std::uint8_t> salt, const KdfParams& params) {
     bool ok = sodium_ready() && params.parallelism == 1 && salt.size() == crypto_pwhash_SALTBYTES &&
@@ -81,15 +75,22 @@ bool argon2id_libargon2(std::span<std::uint8_t> out, std::span<const std::uint8_
 
 }  // namespace detail
 
+// Same for both back ends, so a parameter set never works on one path only.
+bool kdf_params_ok(const KdfParams& p) {
+    return p.parallelism >= 1 && p.parallelism <= max_kdf_lanes && p.iterations >= 1 && p.mem_kib >= 8 &&
+           std::uint64_t{p.mem_kib} >= 8 * std::uint64_t{p.parallelism} && p.mem_kib <= max_kdf_mem_kib &&
+           std::uint64_t{p.mem_kib} * p.iterations <= max_kdf_work;
+}
+
 KdfParams level_params(std::string_view level) {
-    if (level == "parano") return {524288, 5, 1};
+    if (level == "parano") return parano_params;
     if (level == "fort") return {262144, 4, 1};
     return {65536, 3, 1};
 }
 
 Result<SecretBytes, CryptoError> derive_key(std::string_view password, std::span<const std::uint8_t> salt,
                                             const KdfParams& params) {
-    if (!detail::kdf_params_ok(params)) return Err{CryptoError::Kdf};
+    if (!kdf_params_ok(params)) return Err{CryptoError::Kdf};
     std::span<const std::uint8_t> pwd(reinterpret_cast<const std::uint8_t*>(password.data()), password.size());
     SecretBytes key = SecretBytes::locked(detail::key_size);
     // libsodium's Argon2id is the faster of the two on this hardware but only

@@ -27,6 +27,18 @@ inline constexpr KdfParams recovery_params{65536, 3, 1};
 // is 524288 KiB ("parano").
 inline constexpr std::uint32_t max_kdf_mem_kib = 4194304;
 
+// The costliest level, "parano".
+inline constexpr KdfParams parano_params{524288, 5, 1};
+
+// Nor may a stored cost hold unlock for ever: the work (memory times passes)
+// is capped at 16 times that of the costliest level, and lanes at 16.
+inline constexpr std::uint64_t max_kdf_work = 16 * std::uint64_t{parano_params.mem_kib} * parano_params.iterations;
+inline constexpr std::uint32_t max_kdf_lanes = 16;
+
+// The check made before any derivation, the caps above included; a stored
+// cost is refused by it before anything is derived.
+bool kdf_params_ok(const KdfParams& params);
+
 // "parano" and "fort" (exact, case-sensitive); every other text is "normal".
 KdfParams level_params(std::string_view level);
 

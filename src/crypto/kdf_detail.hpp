@@ -9,9 +9,6 @@
 
 namespace orv::detail {
 
-// The check made before any derivation, memory cap included.
-bool kdf_params_ok(const KdfParams& params);
-
 // libsodium crypto_pwhash: one lane and a 16-byte salt only.
 bool argon2id_sodium(std::span<std::uint8_t> out, std::span<const std::uint8_t> password,
                      std::span<const std::uint8_t> salt, const KdfParams& params);

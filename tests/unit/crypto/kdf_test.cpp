@@ -50,19 +50,32 @@ TEST(KdfParamsCheck, Table) {
         {{16, 1, 2}, true},
         {{65536, 3, 1}, true},
         {{524288, 5, 1}, true},
-        {{8, max, 1}, true},
         {{max_kdf_mem_kib, 1, 1}, true},
         {{max_kdf_mem_kib + 1, 1, 1}, false},
         {{max, 1, 1}, false},
-        {{max_kdf_mem_kib, 1, 524288}, true},
-        {{max_kdf_mem_kib, 1, 524289}, false},     // 8 KiB per lane
-        {{8u * 16777216u, 1, 16777216}, false},    // lanes above 0xFFFFFF
+        {{127, 1, 16}, false},                     // 8 KiB per lane
+        {{128, 1, 16}, true},
+        {{65536, 3, 16}, true},                    // at most 16 lanes
+        {{65536, 3, 17}, false},
+        {{max_kdf_mem_kib, 1, 524288}, false},
+        {{8u * 16777216u, 1, 16777216}, false},
         {{max, 1, max}, false},                    // 8 x lanes overflows 32 bits
+        // Memory times passes at most 16 times "parano"'s.
+        {{524288, 80, 1}, true},
+        {{524288, 81, 1}, false},
+        {{max_kdf_mem_kib, 10, 1}, true},
+        {{max_kdf_mem_kib, 11, 1}, false},
+        {{8, 5242880, 1}, true},
+        {{8, 5242881, 1}, false},
+        {{8, max, 1}, false},
+        {{65536, max, 1}, false},
+        {{65536, 65537, 1}, false},                // the 32-bit product would wrap to 65536
+        {{max_kdf_mem_kib, max, 16}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.params.mem_kib << "/" << c.params.iterations << "/"
                                           << c.params.parallelism);
-        EXPECT_EQ(detail::kdf_params_ok(c.params), c.ok);
+        EXPECT_EQ(kdf_params_ok(c.params), c.ok);
     }
 }
 
@@ -72,6 +85,8 @@ TEST(DeriveKey, RejectedParametersFailWithoutDeriving) {
     // A hostile file may state any of these; none may allocate or crash.
     const KdfParams rejected[] = {
         {8, 1, 0}, {8, 0, 1}, {7, 1, 1}, {15, 1, 2}, {134217728, 1, 16777216}, {max, 1, 1}, {max, max, max},
+        // Costs that would hold the derivation for hours.
+        {8, max, 1}, {65536, max, 1}, {524288, 81, 1}, {max_kdf_mem_kib, 1, 524288},
     };
     for (const auto& p : rejected) {
         SCOPED_TRACE(::testing::Message() << p.mem_kib << "/" << p.iterations << "/" << p.parallelism);

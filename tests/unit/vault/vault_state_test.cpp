@@ -70,6 +70,12 @@ TEST_F(State, RestoreChecksTheWholeBackupFirst) {
     open_cheap("pw");
     const std::string good = slurp(path());
     const std::string v1 = v1_file("pw", R"({"entries":[]})");
+    // The same file with one cost number replaced.
+    const auto with_cost = [](std::string s, const std::string& key, const char* value) {
+        const std::size_t at = s.find("\"" + key + "\": ") + key.size() + 4;
+        s.replace(at, s.find(',', at) - at, value);
+        return s;
+    };
     const struct {
         const char* name;
         std::string bytes;
@@ -82,6 +88,13 @@ TEST_F(State, RestoreChecksTheWholeBackupFirst) {
         {"not json", "hello", false},
         {"bad base64", good.substr(0, good.find("\"data_ct\": \"") + 12) + "!" +
                            good.substr(good.find("\"data_ct\": \"") + 12), false},
+        {"v2 endless passes", with_cost(good, "kdf_iterations", "4294967295"), false},
+        {"v2 many lanes", with_cost(good, "kdf_parallelism", "524288"), false},
+        {"v2 absurd memory", with_cost(good, "kdf_mem_kib", "4294967295"), false},
+        {"v2 zero passes", with_cost(good, "kdf_iterations", "0"), false},
+        {"v2 costliest level", with_cost(with_cost(good, "kdf_mem_kib", "524288"), "kdf_iterations", "5"), true},
+        {"v1 endless passes", with_cost(v1, "kdf_iterations", "4294967295"), false},
+        {"v1 many lanes", with_cost(v1, "kdf_parallelism", "17"), false},
         {"bad rec_salt", [&] {
              std::string s = good;
              s.replace(s.find("\"rec_salt\": \"\""), 14, "\"rec_salt\": \"A\"");
