@@ -11,6 +11,7 @@
 #include "platform/linux/icons.hpp"
 #include "platform/linux/main_thread.hpp"
 #include "platform/linux/resize_edges.hpp"
+#include "platform/linux/web_settings.hpp"
 
 namespace orv::platform::linux_host {
 
@@ -54,28 +55,13 @@ constexpr int icon_sizes[] = {16, 32, 48, 64, 128, 256};
 
 HostWindow::HostWindow(const config::AppContext& ctx, const config::WindowSpec& window_spec, const HostOptions& options)
     : ctx_(ctx), label_(window_spec.label) {
-    // Hardware acceleration off and the smallest cache model: the budget is
-    // memory, and the page is one local document.
-    WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
-    webkit_memory_pressure_settings_set_memory_limit(pressure, 192);
-    webkit_memory_pressure_settings_set_conservative_threshold(pressure, 0.3);
-    webkit_memory_pressure_settings_set_strict_threshold(pressure, 0.5);
-    webkit_website_data_manager_set_memory_pressure_settings(pressure);
-
-    WebKitWebsiteDataManager* data = nullptr;
     if (options.data_dir && make_private_dirs(*options.data_dir / "webview")) {
         const auto base = (*options.data_dir / "webview").string();
         const auto cache = (*options.data_dir / "webview" / "cache").string();
-        data = webkit_website_data_manager_new("base-data-directory", base.c_str(), "base-cache-directory",
-                                               cache.c_str(), nullptr);
+        context_ = new_page_context(base.c_str(), cache.c_str());
     } else {
-        data = webkit_website_data_manager_new_ephemeral();
+        context_ = new_page_context(nullptr, nullptr);
     }
-    context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
-                                               "memory-pressure-settings", pressure, nullptr));
-    g_object_unref(data);
-    webkit_memory_pressure_settings_free(pressure);
-    webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     webkit_web_context_register_uri_scheme(context_, page_scheme, &HostWindow::serve, this, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
     webkit_security_manager_register_uri_scheme_as_secure(security, page_scheme);
@@ -97,22 +83,7 @@ HostWindow::HostWindow(const config::AppContext& ctx, const config::WindowSpec& 
                      this);
     webkit_user_content_manager_register_script_message_handler_with_reply(content_, "orvane", nullptr);
 
-    WebKitSettings* settings = webkit_settings_new();
-    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-    webkit_settings_set_enable_developer_extras(settings, window_spec.devtools);
-    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-    webkit_settings_set_enable_page_cache(settings, FALSE);
-    webkit_settings_set_enable_webgl(settings, FALSE);
-    // The page plays no media, records nothing and opens no peer connection.
-    webkit_settings_set_enable_media(settings, FALSE);
-    webkit_settings_set_enable_webaudio(settings, FALSE);
-    webkit_settings_set_enable_media_stream(settings, FALSE);
-    webkit_settings_set_enable_webrtc(settings, FALSE);
-    webkit_settings_set_enable_encrypted_media(settings, FALSE);
-    webkit_settings_set_enable_mediasource(settings, FALSE);
-    // One local page: no web database and no quirks for other sites.
-    webkit_settings_set_enable_html5_database(settings, FALSE);
-    webkit_settings_set_enable_site_specific_quirks(settings, FALSE);
+    WebKitSettings* settings = new_page_settings(window_spec.devtools);
 
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
                                          content_, "settings", settings, "is-controlled-by-automation",
