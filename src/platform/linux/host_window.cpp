@@ -48,6 +48,10 @@ void send_reply(PendingReply& pending, bool ok, const std::string& text) {
     g_object_unref(value);
 }
 
+// The page's own background (its stylesheet's base colour): the view draws it
+// in the moment between the window showing and the page's first frame.
+constexpr GdkRGBA page_background{0x14 / 255.0, 0x14 / 255.0, 0x14 / 255.0, 1.0};
+
 // Icon sizes handed to the window system, scaled from the 512-pixel drawing.
 constexpr int icon_sizes[] = {16, 32, 48, 64, 128, 256};
 
@@ -89,7 +93,16 @@ HostWindow::HostWindow(const config::AppContext& ctx, const config::WindowSpec& 
                                          content_, "settings", settings, "is-controlled-by-automation",
                                          options.automation ? TRUE : FALSE, nullptr));
     g_object_unref(settings);
+    webkit_web_view_set_background_color(view_, &page_background);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(&HostWindow::on_decide_policy), this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(&HostWindow::on_load_changed), this);
+    g_signal_connect_swapped(view_, "load-failed", G_CALLBACK(+[](HostWindow* host) -> gboolean {
+                                 host->page_settled();
+                                 return FALSE;
+                             }),
+                             this);
+    g_signal_connect_swapped(view_, "web-process-terminated",
+                             G_CALLBACK(+[](HostWindow* host) { host->page_settled(); }), this);
     g_signal_connect(view_, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
                          return nullptr;  // the page opens no other window
                      }),
@@ -123,6 +136,13 @@ HostWindow::HostWindow(const config::AppContext& ctx, const config::WindowSpec& 
     gtk_widget_show(GTK_WIDGET(view_));
     // The window exists from the start, hidden, so its identity can be set before it shows.
     gtk_widget_realize(window_);
+    // The X server fills the window with the page's colour the moment it maps,
+    // before GTK or the web view has drawn anything.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gdk_window_set_background_rgba(gtk_widget_get_window(window_), &page_background);
+    if (GdkWindow* own = gtk_widget_get_window(GTK_WIDGET(view_)); own && own != gtk_widget_get_window(window_))
+        gdk_window_set_background_rgba(own, &page_background);
+    G_GNUC_END_IGNORE_DEPRECATIONS
     start_uri_ = std::string(page_origin) + "/" + window_spec.start_page;
 }
 
@@ -160,14 +180,32 @@ bool HostWindow::set_icon(const std::string& icon) {
 
 void HostWindow::show() {
     run_on_main([&] {
-        gtk_widget_show(window_);
-        gtk_window_deiconify(GTK_WINDOW(window_));
-        gtk_window_present(GTK_WINDOW(window_));
+        show_wanted_ = true;
+        if (page_settled_) present();
     });
 }
 
 void HostWindow::hide() {
-    run_on_main([&] { gtk_widget_hide(window_); });
+    run_on_main([&] {
+        show_wanted_ = false;
+        gtk_widget_hide(window_);
+    });
+}
+
+void HostWindow::present() {
+    gtk_widget_show(window_);
+    gtk_window_deiconify(GTK_WINDOW(window_));
+    gtk_window_present(GTK_WINDOW(window_));
+}
+
+void HostWindow::page_settled() {
+    if (page_settled_) return;
+    page_settled_ = true;
+    if (show_wanted_) present();
+}
+
+void HostWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    if (event == WEBKIT_LOAD_FINISHED) static_cast<HostWindow*>(self)->page_settled();
 }
 
 bool HostWindow::page_is_ours() const { return is_own_uri(webkit_web_view_get_uri(view_)); }
