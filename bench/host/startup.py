@@ -1,28 +1,32 @@
 #!/usr/bin/env python3
-"""Start-up benchmark of the real program, measured from outside only: the
-program is launched as a user would (no automation, no hook) and watched
-through the X server.
+"""Start-up benchmark of the real program beside the engine's floor (a bare
+WebKitGTK window, bench/host/floor.cpp) and, when installed, KeePassXC as a
+peer, run interleaved in one session and measured from outside only: each is
+launched as a user would (no automation, no hook) and watched through the X
+server.
 
-- window shown: from exec to the window "main" being viewable (xwininfo);
+- window shown: from exec to the window being viewable (xwininfo);
 - first paint: from exec to the window's pixels no longer being one flat
   colour (a blank GTK window or an unpainted web view is uniform; the page
   draws its title bar and text);
-- memory: proportional set size (PSS, /proc/PID/smaps_rollup) of the program
+- memory: proportional set size (PSS, /proc/PID/smaps_rollup) of the process
   and all its descendants (web and network processes), a while after the
   first paint.
 
-Run under a display and a session bus:
+Run under a display and a session bus, as root (see the README):
 
   xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- \
       /usr/bin/python3 bench/host/startup.py [RUNS]
 
 ORVANE_BUILD selects the build folder; ORVANE_BENCH_DETAIL=1 prints each
 process's PSS; ORVANE_BENCH_SETTLE sets the seconds waited before measuring
-memory (default 3).
+memory (default 3); ORVANE_BENCH_SMAPS=DIR keeps each process's smaps of the
+last run there.
 """
 import os
 import pathlib
 import re
+import shutil
 import statistics
 import subprocess
 import sys
@@ -35,10 +39,20 @@ gi.require_version("Gdk", "3.0")
 gi.require_version("GdkX11", "3.0")
 from gi.repository import Gdk, GdkX11  # noqa: E402
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tests" / "app"))
-from conftest import PROGRAM, FakeWatcher, Home  # noqa: E402
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(ROOT / "tests" / "app"))
+from conftest import BUILD, PROGRAM, FakeWatcher, Home  # noqa: E402
 
-WINDOW_LINE = re.compile(r'\s*(0x[0-9a-f]+) .*\("orvane" "Notes\.Desktop\.App"\)\s+(\d+)x(\d+)')
+FLOOR = BUILD / "bench" / "host" / "orvane-floor"
+PAGE = ROOT / "ui" / "index.html"
+WINDOW_LINE = r'\s*(0x[0-9a-f]+) .*\("[^"]*" "{cls}"\)\s+(\d+)x(\d+)'
+
+
+class Subject:
+    def __init__(self, name, argv, window_class, prepare=None):
+        self.name, self.argv, self.prepare = name, argv, prepare
+        self.window_line = re.compile(WINDOW_LINE.format(cls=re.escape(window_class)))
+        self.results = []
 
 
 def descendants(pid):
@@ -85,12 +99,12 @@ def other_webkit_processes(mine):
     return count
 
 
-def find_viewable_window(pid):
-    """The X id of the program's main window once it is viewable, else None."""
+def find_viewable_window(subject, pid):
+    """The X id and size of the subject's main window once it is viewable, else None."""
     tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
     for line in tree.splitlines():
-        m = WINDOW_LINE.match(line)
-        if not m or int(m.group(2)) < 200:
+        m = subject.window_line.match(line)
+        if not m or int(m.group(2)) < 200 or int(m.group(3)) < 200:
             continue
         wid = m.group(1)
         info = subprocess.run(["xwininfo", "-id", wid], capture_output=True, text=True).stdout
@@ -99,7 +113,7 @@ def find_viewable_window(pid):
         prop = subprocess.run(["xprop", "-id", wid, "_NET_WM_PID"], capture_output=True, text=True).stdout
         found = re.search(r"= (\d+)", prop)
         if found and int(found.group(1)) == pid:
-            return int(wid, 16)
+            return int(wid, 16), (int(m.group(2)), int(m.group(3)))
     return None
 
 
@@ -126,7 +140,7 @@ def is_painted(display, xid):
     return False
 
 
-def poll(predicate, timeout, what, step=0.005):
+def poll(predicate, timeout, what, step=0.002):
     end = time.monotonic() + timeout
     while time.monotonic() < end:
         value = predicate()
@@ -136,23 +150,40 @@ def poll(predicate, timeout, what, step=0.005):
     raise AssertionError(f"timed out waiting for {what}")
 
 
-def one_run(display, watcher, settle):
+def keep_smaps(subject, procs, folder):
+    folder.mkdir(parents=True, exist_ok=True)
+    for p in procs:
+        try:
+            (folder / f"{subject.name}-{comm(p)}-{p}.smaps").write_text(pathlib.Path(f"/proc/{p}/smaps").read_text())
+        except OSError:
+            pass
+
+
+def one_run(subject, display, watcher, settle, smaps):
     home = Home(tempfile.mkdtemp(prefix="orv-bench-"))
-    home.write_settings(autostart_initialized=True)  # a later start, as most are
     home.env.pop("NO_AT_BRIDGE", None)  # the user's environment, not the tests'
+    if subject.prepare:
+        subject.prepare(home)
     watcher.forget()
     try:
         start = time.monotonic()
-        proc = subprocess.Popen([str(PROGRAM)], env=home.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        xid = poll(lambda: find_viewable_window(proc.pid), 15, "the window")
+        proc = subprocess.Popen(subject.argv, env=home.env, cwd=home.cwd, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        xid, size = poll(lambda: find_viewable_window(subject, proc.pid), 15, f"the window of {subject.name}")
         shown = time.monotonic()
-        poll(lambda: is_painted(display, xid), 15, "the first paint")
+        poll(lambda: is_painted(display, xid), 15, f"the first paint of {subject.name}")
         painted = time.monotonic()
         time.sleep(settle)  # let the page settle before measuring memory
         procs = descendants(proc.pid)
         detail = [(comm(p), pss_kib(p) / 1024) for p in procs]
+        if smaps:
+            keep_smaps(subject, procs, pathlib.Path(smaps))
         others = other_webkit_processes(set(procs))
-        proc.kill()
+        for p in reversed(procs):
+            try:
+                os.kill(p, 9)
+            except ProcessLookupError:
+                pass
         proc.wait(10)
         return {
             "shown": (shown - start) * 1000,
@@ -160,9 +191,43 @@ def one_run(display, watcher, settle):
             "pss": sum(v for _, v in detail),
             "detail": detail,
             "others": others,
+            "size": size,
         }
     finally:
         home.cleanup()
+        shutil.rmtree(home.base, ignore_errors=True)
+
+
+def med(subject, key):
+    return statistics.median(r[key] for r in subject.results)
+
+
+def print_table(program, floor, peer):
+    cols = [program, floor] + ([peer] if peer else [])
+    head = f"{'':24}" + "".join(f"{s.name:>12}" for s in cols) + f"{'ratio':>10}{'target':>10}"
+    print(head)
+    for key, label, unit, target in (("shown", "window shown", "ms", None),
+                                     ("painted", "first paint", "ms", 1.15),
+                                     ("pss", "PSS, all processes", "MB", 1.05)):
+        row = f"{label + ' (' + unit + ')':24}" + "".join(f"{med(s, key):12.1f}" for s in cols)
+        ratio = med(program, key) / med(floor, key)
+        row += f"{ratio:10.2f}" + (f"{'<= ' + str(target):>10}" + ("  met" if ratio <= target else "  NOT met")
+                                   if target else "")
+        print(row)
+    gap = statistics.median(r["painted"] - r["shown"] for r in program.results)
+    print(f"{'blank (paint - shown)':24}" + "".join(
+        f"{statistics.median(r['painted'] - r['shown'] for r in s.results):12.1f}" for s in cols) + " ms")
+    print(f"program's window shown and first paint {'the same moment' if gap < 34 else 'apart'}"
+          f" (median gap {gap:.0f} ms; two frames or less counts as the same)")
+    for s in cols:
+        by_name = {}
+        for r in s.results:
+            per = {}
+            for name, v in r["detail"]:
+                per[name] = per.get(name, 0) + v
+            for name, v in per.items():
+                by_name.setdefault(name, []).append(v)
+        print(f"  {s.name}: " + ", ".join(f"{n} {statistics.median(v):.1f} MB" for n, v in by_name.items()))
 
 
 def main():
@@ -170,35 +235,32 @@ def main():
     settle = float(os.environ.get("ORVANE_BENCH_SETTLE", "3"))
     display = Gdk.Display.get_default()
     assert display is not None, "run under a display (xvfb-run)"
-    assert PROGRAM.exists(), f"build {PROGRAM} first (ORVANE_BUILD selects the build folder)"
+    assert PROGRAM.exists() and FLOOR.exists(), f"build {PROGRAM} and {FLOOR} first (ORVANE_BUILD selects the build folder)"
+    if os.geteuid() != 0:
+        print("not root: the program's PSS cannot be read (it is not dumpable)", file=sys.stderr)
     watcher = FakeWatcher()
-    results = []
+
+    program = Subject("program", [str(PROGRAM)], "Notes.Desktop.App",
+                      lambda home: home.write_settings(autostart_initialized=True))  # a later start, as most are
+    floor = Subject("floor", None, "Orvane-floor")
+    keepassxc = shutil.which("keepassxc")
+    peer = Subject("keepassxc", [keepassxc], "KeePassXC") if keepassxc else None
     for i in range(runs):
-        r = one_run(display, watcher, settle)
-        results.append(r)
-        line = f"run {i + 1}: shown {r['shown']:.0f} ms, painted {r['painted']:.0f} ms, PSS {r['pss']:.1f} MB"
-        if os.environ.get("ORVANE_BENCH_DETAIL"):
-            line += " (" + ", ".join(f"{name} {v:.1f}" for name, v in r["detail"]) + ")"
-        if r["others"]:
-            line += f" [{r['others']} other WebKit processes running: PSS too low]"
-        print(line, flush=True)
-
-    def med(key):
-        return statistics.median(r[key] for r in results)
-
-    by_name = {}
-    for r in results:
-        per = {}
-        for name, v in r["detail"]:
-            per[name] = per.get(name, 0) + v
-        for name, v in per.items():
-            by_name.setdefault(name, []).append(v)
-    print(f"runs: {runs}, processes: {len(results[0]['detail'])}, load: {os.getloadavg()[0]:.1f}")
-    print(f"launch to window shown: median {med('shown'):.0f} ms")
-    print(f"launch to first paint:  median {med('painted'):.0f} ms (budget 500 ms, ratio {med('painted') / 500:.2f})")
-    for name, values in by_name.items():
-        print(f"  PSS {name:20} median {statistics.median(values):6.1f} MB")
-    print(f"PSS of all processes:   median {med('pss'):.1f} MB (budget 180 MB, ratio {med('pss') / 180:.2f})")
+        for s in [program, floor] + ([peer] if peer else []):
+            if s is floor:
+                # The program's window size (seen in this run) and the page's size in bytes.
+                w, h = program.results[0]["size"]
+                floor.argv = [str(FLOOR), str(w), str(h), str(PAGE.stat().st_size)]
+            r = one_run(s, display, watcher, settle, os.environ.get("ORVANE_BENCH_SMAPS") if i == runs - 1 else None)
+            s.results.append(r)
+            line = f"run {i + 1} {s.name:10}: shown {r['shown']:5.0f} ms, painted {r['painted']:5.0f} ms, PSS {r['pss']:6.1f} MB"
+            if os.environ.get("ORVANE_BENCH_DETAIL"):
+                line += " (" + ", ".join(f"{name} {v:.1f}" for name, v in r["detail"]) + ")"
+            if r["others"]:
+                line += f" [{r['others']} other WebKit processes running: PSS too low]"
+            print(line, flush=True)
+    print(f"runs: {runs} of each, interleaved; load: {os.getloadavg()[0]:.1f}; medians")
+    print_table(program, floor, peer)
 
 
 if __name__ == "__main__":

@@ -376,14 +376,16 @@ class XWindow:
     """The window "main" as the X server sees it."""
 
     @staticmethod
-    def find(pid=None, timeout=15.0):
+    def find(pid=None, timeout=15.0, viewable=False):
+        """The first such window found; with `viewable`, the first one shown
+        (WebKit briefly keeps a hidden 200x200 window of the program's class)."""
         def look():
             tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
             for line in tree.splitlines():
                 m = re.match(r'\s*(0x[0-9a-f]+) .*\("orvane" "Notes\.Desktop\.App"\)\s+(\d+)x(\d+)', line)
                 if m and int(m.group(2)) >= 200:
                     w = XWindow(m.group(1))
-                    if pid is None or w.pid() == pid:
+                    if (pid is None or w.pid() == pid) and (not viewable or w.viewable()):
                         return w
             return None
         return wait_for(look, timeout, "the window")

@@ -10,6 +10,7 @@
 #include "platform/linux/icons.hpp"
 #include "platform/linux/main_thread.hpp"
 #include "platform/linux/resize_edges.hpp"
+#include "platform/linux/web_settings.hpp"
 
 namespace orv::platform::linux_host {
 
@@ -46,6 +47,10 @@ void send_reply(PendingReply& pending, bool ok, const std::string& text) {
     g_object_unref(value);
 }
 
+// The page's own background (its stylesheet's base colour): the view draws it
+// in the moment between the window showing and the page's first frame.
+constexpr GdkRGBA page_background{0x14 / 255.0, 0x14 / 255.0, 0x14 / 255.0, 1.0};
+
 // Icon sizes handed to the window system, scaled from the 512-pixel drawing.
 constexpr int icon_sizes[] = {16, 32, 48, 64, 128, 256};
 
@@ -53,28 +58,13 @@ constexpr int icon_sizes[] = {16, 32, 48, 64, 128, 256};
 
 HostWindow::HostWindow(const config::AppContext& ctx, const config::WindowSpec& window_spec, const HostOptions& options)
     : ctx_(ctx), label_(window_spec.label) {
-    // Hardware acceleration off and the smallest cache model: the budget is
-    // memory, and the page is one local document.
-    WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
-    webkit_memory_pressure_settings_set_memory_limit(pressure, 192);
-    webkit_memory_pressure_settings_set_conservative_threshold(pressure, 0.3);
-    webkit_memory_pressure_settings_set_strict_threshold(pressure, 0.5);
-    webkit_website_data_manager_set_memory_pressure_settings(pressure);
-
-    WebKitWebsiteDataManager* data = nullptr;
     if (options.data_dir && make_private_dirs(*options.data_dir / "webview")) {
         const auto base = (*options.data_dir / "webview").string();
         const auto cache = (*options.data_dir / "webview" / "cache").string();
-        data = webkit_website_data_manager_new("base-data-directory", base.c_str(), "base-cache-directory",
-                                               cache.c_str(), nullptr);
+        context_ = new_page_context(base.c_str(), cache.c_str());
     } else {
-        data = webkit_website_data_manager_new_ephemeral();
+        context_ = new_page_context(nullptr, nullptr);
     }
-    context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
-                                               "memory-pressure-settings", pressure, nullptr));
-    g_object_unref(data);
-    webkit_memory_pressure_settings_free(pressure);
-    webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     webkit_web_context_register_uri_scheme(context_, page_scheme, &HostWindow::serve, this, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
     webkit_security_manager_register_uri_scheme_as_secure(security, page_scheme);
@@ -96,28 +86,22 @@ HostWindow::HostWindow(const config::AppContext& ctx, const config::WindowSpec& 
                      this);
     webkit_user_content_manager_register_script_message_handler_with_reply(content_, "orvane", nullptr);
 
-    WebKitSettings* settings = webkit_settings_new();
-    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-    webkit_settings_set_enable_developer_extras(settings, window_spec.devtools);
-    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-    webkit_settings_set_enable_page_cache(settings, FALSE);
-    webkit_settings_set_enable_webgl(settings, FALSE);
-    // The page plays no media, records nothing and opens no peer connection.
-    webkit_settings_set_enable_media(settings, FALSE);
-    webkit_settings_set_enable_webaudio(settings, FALSE);
-    webkit_settings_set_enable_media_stream(settings, FALSE);
-    webkit_settings_set_enable_webrtc(settings, FALSE);
-    webkit_settings_set_enable_encrypted_media(settings, FALSE);
-    webkit_settings_set_enable_mediasource(settings, FALSE);
-    // One local page: no web database and no quirks for other sites.
-    webkit_settings_set_enable_html5_database(settings, FALSE);
-    webkit_settings_set_enable_site_specific_quirks(settings, FALSE);
+    WebKitSettings* settings = new_page_settings(window_spec.devtools);
 
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
                                          content_, "settings", settings, "is-controlled-by-automation",
                                          options.automation ? TRUE : FALSE, nullptr));
     g_object_unref(settings);
+    webkit_web_view_set_background_color(view_, &page_background);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(&HostWindow::on_decide_policy), this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(&HostWindow::on_load_changed), this);
+    g_signal_connect_swapped(view_, "load-failed", G_CALLBACK(+[](HostWindow* host) -> gboolean {
+                                 host->page_settled();
+                                 return FALSE;
+                             }),
+                             this);
+    g_signal_connect_swapped(view_, "web-process-terminated",
+                             G_CALLBACK(+[](HostWindow* host) { host->page_settled(); }), this);
     g_signal_connect(view_, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
                          return nullptr;  // the page opens no other window
                      }),
@@ -151,6 +135,13 @@ HostWindow::HostWindow(const config::AppContext& ctx, const config::WindowSpec& 
     gtk_widget_show(GTK_WIDGET(view_));
     // The window exists from the start, hidden, so its identity can be set before it shows.
     gtk_widget_realize(window_);
+    // The X server fills the window with the page's colour the moment it maps,
+    // before GTK or the web view has drawn anything.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gdk_window_set_background_rgba(gtk_widget_get_window(window_), &page_background);
+    if (GdkWindow* own = gtk_widget_get_window(GTK_WIDGET(view_)); own && own != gtk_widget_get_window(window_))
+        gdk_window_set_background_rgba(own, &page_background);
+    G_GNUC_END_IGNORE_DEPRECATIONS
     start_uri_ = std::string(page_origin) + "/" + window_spec.start_page;
 }
 
@@ -188,14 +179,32 @@ bool HostWindow::set_icon(const std::string& icon) {
 
 void HostWindow::show() {
     run_on_main([&] {
-        gtk_widget_show(window_);
-        gtk_window_deiconify(GTK_WINDOW(window_));
-        gtk_window_present(GTK_WINDOW(window_));
+        show_wanted_ = true;
+        if (page_settled_) present();
     });
 }
 
 void HostWindow::hide() {
-    run_on_main([&] { gtk_widget_hide(window_); });
+    run_on_main([&] {
+        show_wanted_ = false;
+        gtk_widget_hide(window_);
+    });
+}
+
+void HostWindow::present() {
+    gtk_widget_show(window_);
+    gtk_window_deiconify(GTK_WINDOW(window_));
+    gtk_window_present(GTK_WINDOW(window_));
+}
+
+void HostWindow::page_settled() {
+    if (page_settled_) return;
+    page_settled_ = true;
+    if (show_wanted_) present();
+}
+
+void HostWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    if (event == WEBKIT_LOAD_FINISHED) static_cast<HostWindow*>(self)->page_settled();
 }
 
 bool HostWindow::page_is_ours() const { return is_own_uri(webkit_web_view_get_uri(view_)); }

@@ -24,7 +24,7 @@ struct HostOptions {
 
 class HostWindow final : public Window {
 public:
-    // Creates the window hidden, with its web view loading the start page.
+    // Creates the window hidden; load() starts the web view on the start page.
     HostWindow(const config::AppContext& ctx, const config::WindowSpec& window_spec, const HostOptions& options);
     ~HostWindow() override;
     HostWindow(const HostWindow&) = delete;
@@ -37,6 +37,8 @@ public:
 
     bool set_title(const std::string& title) override;
     bool set_icon(const std::string& icon) override;
+    // Shows the window once the page has loaded (at once if it has), so the
+    // first frame is the page and not an empty window.
     void show() override;
     void hide() override;
 
@@ -50,6 +52,9 @@ private:
     static gboolean on_press(GtkWidget*, GdkEventButton* event, gpointer self);
     static gboolean on_motion(GtkWidget* widget, GdkEventMotion* event, gpointer self);
     static void on_automation(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+    void page_settled();
+    void present();
 
     bool page_is_ours() const;
     std::optional<GdkWindowEdge> edge_at(double x, double y) const;
@@ -63,6 +68,8 @@ private:
     WebKitUserContentManager* content_ = nullptr;
     WebKitWebView* view_ = nullptr;
     std::string start_uri_;
+    bool page_settled_ = false;  // loaded, failed or lost: showing waits no longer
+    bool show_wanted_ = false;
     // The last left press on the page, for starting a window move.
     guint press_button_ = 0;
     gint press_x_ = 0;
