@@ -86,9 +86,12 @@ Status delete_totp(TotpState& state, const std::filesystem::path& path, std::str
     return std::nullopt;
 }
 
-Result<std::vector<TotpListItem>, TotpError> list_totp(TotpState& state) {
-    return with_open_store(state, [](TotpSession& s) -> Result<std::vector<TotpListItem>, TotpError> {
-        return totp_list_items(s.entries);
+Result<std::string, TotpError> list_totp(TotpState& state) {
+    return with_open_store(state, [](TotpSession& s) -> Result<std::string, TotpError> {
+        std::string out;
+        json::Writer w(out);
+        write_totp_list(w, s.entries);
+        return out;
     });
 }
 

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "common/base64.hpp"
+#include "common/heap.hpp"
 #include "common/json.hpp"
 #include "common/random.hpp"
 #include "common/read_file.hpp"
@@ -185,8 +186,12 @@ Status unlock_totp_recovery(TotpState& state, const fs::path& path, std::string_
 }
 
 void lock_totp(TotpState& state) {
-    auto guard = state.mu.lock();
-    if (!guard.poisoned()) state.open.reset();
+    {
+        auto guard = state.mu.lock();
+        if (guard.poisoned()) return;
+        state.open.reset();
+    }
+    release_free_heap();
 }
 
 Result<std::string, TotpError> setup_totp_recovery(TotpState& state, const fs::path& path) {

@@ -10,6 +10,7 @@
 #include "common/stored_record.hpp"
 #include "crypto/aead.hpp"
 #include "crypto/stored_file.hpp"
+#include "vault/payload_reader.hpp"
 
 namespace orv::vault {
 
@@ -125,7 +126,12 @@ Result<std::uint32_t, VaultError> peek_vault_version(std::string_view bytes) {
 
 std::optional<VaultFileV2> parse_vault_file_v2(std::string_view bytes) { return read_stored<VaultFileV2>(bytes, false); }
 std::optional<VaultFileV1> parse_vault_file_v1(std::string_view bytes) { return read_stored<VaultFileV1>(bytes, false); }
-std::optional<VaultData> parse_vault_data(std::string_view plaintext) { return read_stored<VaultData>(plaintext, true); }
+std::optional<VaultData> parse_vault_data(std::string_view plaintext) {
+    // The usual payload goes straight into records; anything unusual is
+    // judged by the strict reader.
+    if (auto data = read_payload_directly(plaintext)) return data;
+    return read_stored<VaultData>(plaintext, true);
+}
 
 Result<OpenVault, VaultError> open_vault_data(const VaultFileV2& file, SecretBytes&& data_key) {
     SecretBytes key = std::move(data_key);  // wiped on every failure below

@@ -1,4 +1,5 @@
 // Opening and closing the vault, and the general change pattern.
+#include "common/heap.hpp"
 #include "common/random.hpp"
 #include "common/read_file.hpp"
 #include "crypto/recovery.hpp"
@@ -149,9 +150,12 @@ Result<Done, VaultError> VaultState::install(OpenVault&& vault) {
 }
 
 void VaultState::lock() {
-    auto guard = mu_.lock();
-    if (guard.poisoned()) return;
-    open_.reset();
+    {
+        auto guard = mu_.lock();
+        if (guard.poisoned()) return;
+        open_.reset();
+    }
+    release_free_heap();
 }
 
 std::optional<std::string> VaultState::level() {
