@@ -2,7 +2,7 @@
 // It gives up (nullopt) at the first thing outside the plain shape rather
 // than judging it: the strict reader then decides, so its rules (repeated
 // keys, depth, Unicode, types, error kinds) stay the only ones.
-#include "vault/payload_reader.hpp"
+#include "vault/open_vault.hpp"
 
 #include <charconv>
 #include <cstdint>
@@ -335,7 +335,7 @@ private:
 
 }  // namespace
 
-std::optional<VaultData> read_payload_directly(std::string_view plaintext) {
+std::optional<VaultData> VaultKind::read_payload(std::string_view plaintext) {
     VaultData data;
     Reader reader(plaintext);
     if (!reader.payload(data)) return std::nullopt;

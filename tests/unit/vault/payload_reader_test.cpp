@@ -8,7 +8,7 @@
 
 #include "common/json.hpp"
 #include "common/stored_record.hpp"
-#include "vault/payload_reader.hpp"
+#include "vault/open_vault.hpp"
 #include "vault/vault_file.hpp"
 
 namespace orv::vault {
@@ -92,7 +92,7 @@ TEST(PayloadReader, AgreesWithTheStrictReader) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto direct = read_payload_directly(c.text);
+        const auto direct = VaultKind::read_payload(c.text);
         const auto strict = read_stored<VaultData>(c.text, true);
         EXPECT_EQ(direct.has_value(), c.direct);
         EXPECT_EQ(strict.has_value(), c.strict);
@@ -123,7 +123,7 @@ TEST(PayloadReader, ReadsBackWhatTheWriterWrote) {
     v.fav_groups = {"G1"};
     std::string text;
     write_vault_data(text, v);
-    const auto direct = read_payload_directly(text);
+    const auto direct = VaultKind::read_payload(text);
     const auto strict = read_stored<VaultData>(text, true);
     ASSERT_TRUE(direct);
     ASSERT_TRUE(strict);
