@@ -35,8 +35,14 @@ const char* const levels[] = {"normal", "fort", "parano"};
 constexpr std::array<int, 3> unlock_sizes = {0, 10'000, 100'000};
 constexpr std::array<int, 3> change_sizes = {1'000, 10'000, 100'000};
 
+// Made on first use, outside any timing, so a filtered run makes only its own.
 fs::path unlock_file(const char* level, int entries) {
-    return scratch_dir() / (std::string(level) + "-" + std::to_string(entries) + ".orvane");
+    const fs::path path = scratch_dir() / (std::string(level) + "-" + std::to_string(entries) + ".orvane");
+    if (!fs::exists(path)) {
+        vault::VaultState state;
+        fill_vault(state, path, password, level, entries);
+    }
+    return path;
 }
 
 void bm_unlock(benchmark::State& s, const char* level, int entries) {
@@ -224,15 +230,6 @@ void register_all() {
     }
 }
 
-void prepare_unlock_files() {
-    for (const char* level : levels) {
-        for (int n : unlock_sizes) {
-            vault::VaultState state;
-            fill_vault(state, unlock_file(level, n), password, level, n);
-        }
-    }
-}
-
 void print_tables(const MedianReporter& r) {
     std::printf("\nUnlock against the bare Argon2id (targets: 1.03x at 10,000 entries, 1.10x at 100,000 at normal)\n");
     std::printf("%-8s %8s %11s %11s %8s\n", "level", "entries", "unlock ms", "derive ms", "ratio");
@@ -285,7 +282,6 @@ void print_rss() {
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--rss-probe") == 0) return orv::bench::run_rss_probe(argv[2], argv[3]);
     if (sodium_init() < 0) return 1;
-    orv::bench::prepare_unlock_files();
     orv::bench::register_all();
     orv::bench::MedianReporter reporter;
     orv::bench::run_interleaved(argc, argv, reporter);
