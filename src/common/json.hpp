@@ -31,6 +31,15 @@ struct Value {
     std::vector<Value> items;      // Kind::Array
     std::vector<Member> members;   // Kind::Object
 
+    // Defined where Member is complete: clang cannot instantiate them inline
+    // while std::pair<std::string, Value> is still being completed.
+    Value();
+    Value(const Value&);
+    Value(Value&&) noexcept;
+    Value& operator=(const Value&);
+    Value& operator=(Value&&) noexcept;
+    ~Value();
+
     bool is_object() const { return kind == Kind::Object; }
     bool is_array() const { return kind == Kind::Array; }
     bool is_string() const { return kind == Kind::String; }
