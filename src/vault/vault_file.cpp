@@ -153,7 +153,7 @@ Result<VaultData, VaultError> open_vault_file_v1(const VaultFileV1& file, std::s
     auto salt = base64_decode(file.salt);
     auto nonce = salt ? base64_decode(file.nonce) : std::nullopt;
     auto ciphertext = nonce ? base64_decode(file.ciphertext) : std::nullopt;
-    if (!ciphertext) return Err{VaultError::Corrupt};
+    if (!salt || !nonce || !ciphertext) return Err{VaultError::Corrupt};
     auto key = derive_key(password, *salt, {file.kdf_mem_kib, file.kdf_iterations, file.kdf_parallelism});
     if (!key) return Err{VaultError::Crypto};
     auto plaintext = decrypt_blob(key.value(), *nonce, *ciphertext);
@@ -246,7 +246,7 @@ Result<std::string, VaultError> vault_file_text(const OpenVault& vault) {
         text += value;
         text += ",\n";
     }
-    text += "  \"data_ct\": \"";
+    text += R"(  "data_ct": ")";
     base64_append(text, reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size());
     text += "\"\n}";
     wipe(payload);

@@ -113,7 +113,7 @@ std::optional<Result<Done, VaultError>> VaultState::try_unlock(const VaultLocato
 Result<Done, VaultError> VaultState::unlock(const VaultLocator& where, std::string_view password) {
     // Each retry follows a change of the file by another writer; a few bound it.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (auto result = try_unlock(where, password)) return std::move(*result);
+        if (auto result = try_unlock(where, password)) return *result;
     }
     return Err{VaultError::Io};
 }

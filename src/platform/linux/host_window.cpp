@@ -288,6 +288,7 @@ void HostWindow::handle_message(JSCValue* value, WebKitScriptMessageReply* reply
         });
     });
     if (!app::dispatch_command(*app_, std::move(request))) {
+        // NOLINTNEXTLINE(bugprone-use-after-move): a refused request is left untouched
         json::wipe(request.args);
         request.responder.answer(app::fail(app::not_found_text(name)));
     }

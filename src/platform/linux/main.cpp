@@ -35,7 +35,7 @@ namespace orv::platform::linux_host {
 
 namespace {
 
-constexpr std::size_t builder_stack = 8 * 1024 * 1024;
+constexpr std::size_t builder_stack = std::size_t{8} * 1024 * 1024;
 constexpr int startup_failure = 101;
 
 [[noreturn]] void fail_start(const std::string& why) {
@@ -189,7 +189,7 @@ int run(int argc, char** argv) {
                                        platform::Services{*p.dialogs, p.clipboard, *p.window, *p.tray});
     p.window->attach(p.app.get());
 
-    p.guard->serve([&p](Handover) { p.window->show(); });  // the second launch's wish
+    p.guard->serve([&p](const Handover&) { p.window->show(); });  // the second launch's wish
     g_idle_add(setup_app, &p);
     p.window->load();
     gtk_main();
