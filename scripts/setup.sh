@@ -14,6 +14,7 @@ packages=(
   libcurl4-openssl-dev ca-certificates openssl libzip-dev minisign xdg-utils
   chromium xclip xdotool python3-xlib
   dpkg-dev file desktop-file-utils appstream lintian
+  clang-format-16 clang-tidy-16
 )
 
 missing=()
