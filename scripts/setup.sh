@@ -32,8 +32,9 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# Fonts of the page, copied in at build time.
+# The page's fonts, its bundler (esbuild) and its linters, from package.json.
 root="$(cd "$(dirname "$0")/.." && pwd)"
-if [ ! -d "$root/node_modules/@fontsource/inter" ] || [ "$root/package-lock.json" -nt "$root/node_modules" ]; then
+if [ ! -d "$root/node_modules/@fontsource/inter" ] || [ ! -d "$root/node_modules/esbuild" ] ||
+  [ "$root/package-lock.json" -nt "$root/node_modules" ]; then
   (cd "$root" && npm ci --no-audit --no-fund --loglevel=error)
 fi

@@ -28,22 +28,58 @@ import { fillVault } from '../../tests/page/workspace-helpers.mjs';
 
 const RUNS = Number(process.argv[2] || 7);
 const COUNT = Number(process.env.ORVANE_BENCH_ENTRIES || 10000);
-const GROUPS = ['Work', 'Home', 'Finance', 'Shopping', 'Social', 'Travel', 'Games', 'Servers', 'School', 'Health',
-  'Family', 'Media', 'Dev', 'Mail', 'Archive'];
+const GROUPS = [
+  'Work',
+  'Home',
+  'Finance',
+  'Shopping',
+  'Social',
+  'Travel',
+  'Games',
+  'Servers',
+  'School',
+  'Health',
+  'Family',
+  'Media',
+  'Dev',
+  'Mail',
+  'Archive',
+];
 const PINNED = ['Finance', 'Dev'];
 const SPARE = 'Spare'; // empty: collapsing it redraws every row and hides none
 const FAVOURITES = 40;
 const QUERY = 'bank';
 const NOMATCH = '#'; // in no name or username
 const BUDGET = { redraw: 200, clear: 200, keystroke: 50 };
-const SITES = ['github', 'gitlab', 'bank', 'mail', 'shop', 'forum', 'cloud', 'news', 'video', 'music', 'wiki',
-  'travel', 'photo', 'chat', 'store', 'school', 'health', 'energy', 'phone', 'insurance'];
+const SITES = [
+  'github',
+  'gitlab',
+  'bank',
+  'mail',
+  'shop',
+  'forum',
+  'cloud',
+  'news',
+  'video',
+  'music',
+  'wiki',
+  'travel',
+  'photo',
+  'chat',
+  'store',
+  'school',
+  'health',
+  'energy',
+  'phone',
+  'insurance',
+];
 const PEOPLE = ['alice', 'bob', 'carol', 'dave', 'erin', 'frank', 'gina', 'henri', 'ines', 'jules'];
 
 /** A CSV of COUNT logins: about a fifth ungrouped, the rest spread over GROUPS. */
 function csv() {
   let seed = 7;
-  const next = (n) => { // mulberry32: the same vault every run
+  const next = (n) => {
+    // mulberry32: the same vault every run
     seed = (seed + 0x6d2b79f5) | 0;
     let t = Math.imul(seed ^ (seed >>> 15), 1 | seed);
     t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
@@ -53,7 +89,9 @@ function csv() {
   for (let i = 0; i < COUNT; i++) {
     const site = SITES[next(SITES.length)];
     const group = next(5) === 0 ? '' : GROUPS[next(GROUPS.length)];
-    rows.push(`${site} ${i},${PEOPLE[next(PEOPLE.length)]}${next(100)}@example.org,pw-${next(1e9)},https://${site}.example/${i},${group}`);
+    rows.push(
+      `${site} ${i},${PEOPLE[next(PEOPLE.length)]}${next(100)}@example.org,pw-${next(1e9)},https://${site}.example/${i},${group}`,
+    );
   }
   return `${rows.join('\n')}\n`;
 }
@@ -66,30 +104,56 @@ async function fill(b) {
   const n = await b.call('import_csv');
   if (n !== COUNT) throw new Error(`imported ${n} of ${COUNT} rows`);
   const entries = await b.call('list_entries');
-  for (let i = 0; i < FAVOURITES; i++) await b.call('toggle_favorite', { id: entries[Math.floor((i * COUNT) / FAVOURITES)].id });
+  for (let i = 0; i < FAVOURITES; i++)
+    await b.call('toggle_favorite', { id: entries[Math.floor((i * COUNT) / FAVOURITES)].id });
 }
 
 // Arms one measurement: `start` begins it in the capture phase at the window,
 // `end` ends it on the document after the page's own listeners ran.
-const arm = (page, start, end) => page.evaluate(([startType, endType]) => {
-  window.benchResult = new Promise((resolve) => {
-    let t0;
-    window.addEventListener(startType, () => { t0 = performance.now(); }, { capture: true, once: true });
-    document.addEventListener(endType, () => {
-      void document.body.offsetHeight; // forces style and layout now
-      const sync = performance.now() - t0;
-      requestAnimationFrame(() => setTimeout(() => resolve({
-        sync, frame: performance.now() - t0, rows: document.querySelectorAll('#entry-list > .entry').length,
-      }), 0));
-    }, { once: true });
-  });
-}, [start, end]);
+const arm = (page, start, end) =>
+  page.evaluate(
+    ([startType, endType]) => {
+      window.benchResult = new Promise((resolve) => {
+        let t0;
+        window.addEventListener(
+          startType,
+          () => {
+            t0 = performance.now();
+          },
+          { capture: true, once: true },
+        );
+        document.addEventListener(
+          endType,
+          () => {
+            void document.body.offsetHeight; // forces style and layout now
+            const sync = performance.now() - t0;
+            requestAnimationFrame(() =>
+              setTimeout(
+                () =>
+                  resolve({
+                    sync,
+                    frame: performance.now() - t0,
+                    rows: document.querySelectorAll('#entry-list > .entry').length,
+                  }),
+                0,
+              ),
+            );
+          },
+          { once: true },
+        );
+      });
+    },
+    [start, end],
+  );
 const result = (page) => page.evaluate(() => window.benchResult);
 const settle = (page) => page.evaluate(() => new Promise((r) => setTimeout(r, 150)));
 
 async function redraw(page) {
   await arm(page, 'click', 'click');
-  await page.evaluate((g) => document.querySelector(`#entry-list [data-action="toggle-group"][data-group="${g}"]`).click(), SPARE);
+  await page.evaluate(
+    (g) => document.querySelector(`#entry-list [data-action="toggle-group"][data-group="${g}"]`).click(),
+    SPARE,
+  );
   return result(page);
 }
 
@@ -124,8 +188,10 @@ function report(label, samples, budget) {
   const sync = median(samples.map((r) => r.sync));
   const frame = median(samples.map((r) => r.frame));
   const verdict = frame < budget ? 'met' : sync < budget ? 'met without the frame' : 'missed';
-  console.log(`${label.padEnd(30)} ${String(samples[0].rows).padStart(6)} rows  sync ${sync.toFixed(1).padStart(6)} ms`
-    + `  frame ${frame.toFixed(1).padStart(6)} ms  (budget ${budget} ms, ratio ${(frame / budget).toFixed(2)}, ${verdict})`);
+  console.log(
+    `${label.padEnd(30)} ${String(samples[0].rows).padStart(6)} rows  sync ${sync.toFixed(1).padStart(6)} ms` +
+      `  frame ${frame.toFixed(1).padStart(6)} ms  (budget ${budget} ms, ratio ${(frame / budget).toFixed(2)}, ${verdict})`,
+  );
 }
 
 async function main() {
@@ -148,18 +214,26 @@ async function main() {
       runs.redraw.push(r);
       runs.clear.push(c);
       k.forEach((x, j) => runs.keys[j].push(x));
-      console.log(`run ${i}: redraw ${r.sync.toFixed(1)}/${r.frame.toFixed(1)} ms, clear ${c.sync.toFixed(1)}/${c.frame.toFixed(1)} ms, `
-        + `keys ${k.map((x) => `${x.sync.toFixed(1)}/${x.frame.toFixed(1)}`).join(' ')} ms (sync/frame)`);
+      console.log(
+        `run ${i}: redraw ${r.sync.toFixed(1)}/${r.frame.toFixed(1)} ms, clear ${c.sync.toFixed(1)}/${c.frame.toFixed(1)} ms, ` +
+          `keys ${k.map((x) => `${x.sync.toFixed(1)}/${x.frame.toFixed(1)}`).join(' ')} ms (sync/frame)`,
+      );
     }
     if (s.errors.length) throw new Error(`the page logged errors: ${s.errors.join('; ')}`);
     const sent = s.relay.names().slice(calls);
     if (sent.length) throw new Error(`the redraws called the backend: ${sent.join(', ')}`);
-    console.log(`entries: ${COUNT} (${GROUPS.length} groups, ${PINNED.length} pinned, ${FAVOURITES} favourites), runs: ${RUNS}, `
-      + `cores: ${os.cpus().length}, load before ${loadBefore}, after ${load()}`);
-    console.log('medians; no figure includes a backend call; sync = handlers + style + layout, frame = up to the next painted frame');
+    console.log(
+      `entries: ${COUNT} (${GROUPS.length} groups, ${PINNED.length} pinned, ${FAVOURITES} favourites), runs: ${RUNS}, ` +
+        `cores: ${os.cpus().length}, load before ${loadBefore}, after ${load()}`,
+    );
+    console.log(
+      'medians; no figure includes a backend call; sync = handlers + style + layout, frame = up to the next painted frame',
+    );
     report('redraw (collapse a group)', runs.redraw, BUDGET.redraw);
     report('clear a search (Backspace)', runs.clear, BUDGET.clear);
-    QUERY.split('').forEach((_, j) => report(`search keystroke "${QUERY.slice(0, j + 1)}"`, runs.keys[j], BUDGET.keystroke));
+    QUERY.split('').forEach((_, j) =>
+      report(`search keystroke "${QUERY.slice(0, j + 1)}"`, runs.keys[j], BUDGET.keystroke),
+    );
   } finally {
     await s.close();
     await browser.close();

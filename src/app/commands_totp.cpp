@@ -18,7 +18,7 @@ using totp::TotpError;
 
 Outcome fail_totp(TotpError error) { return fail(totp::totp_error_key(error)); }
 
-Outcome answer(const totp::Status& status) { return status ? fail_totp(*status) : ok_null(); }
+Outcome answer(const Result<Done, TotpError>& done) { return done ? ok_null() : fail_totp(done.error()); }
 
 template <class T>
 std::string json_list(const std::vector<T>& rows) {

@@ -16,6 +16,9 @@ struct Err {
 template <class E>
 Err(E) -> Err<E>;
 
+// Success of an operation without a result.
+struct Done {};
+
 template <class T, class E>
 class [[nodiscard]] Result {
 public:

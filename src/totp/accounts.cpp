@@ -4,7 +4,6 @@
 
 #include "common/clock.hpp"
 #include "common/record_id.hpp"
-#include "totp/file.hpp"
 
 namespace orv::totp {
 
@@ -57,45 +56,42 @@ Result<std::string, TotpError> add_totp(TotpState& state, const std::filesystem:
     auto id = new_record_id();
     if (!id) return Err{TotpError::Crypto};
 
-    return with_open_store(state, [&](TotpSession& s) -> Result<std::string, TotpError> {
+    auto done = state.modify(store::at(path), [&](TotpSession& s) -> Result<TotpState::Undo, TotpError> {
         s.entries.push_back({*id, std::move(input.label), std::move(input.issuer), std::move(secret),
                              input.digits == 0 ? default_digits : input.digits,
                              input.period == 0 ? default_period : input.period});
-        if (auto e = write_totp_file_locked(state, path, s)) {
-            s.entries.pop_back();
-            return Err{*e};
-        }
-        return std::move(*id);
+        return TotpState::Undo([](TotpSession& u) { u.entries.pop_back(); });
     });
+    if (!done) return Err{done.error()};
+    return std::move(*id);
 }
 
-Status delete_totp(TotpState& state, const std::filesystem::path& path, std::string_view id) {
-    auto done = with_open_store(state, [&](TotpSession& s) -> Result<std::monostate, TotpError> {
+Result<Done, TotpError> delete_totp(TotpState& state, const std::filesystem::path& path, std::string_view id) {
+    return state.modify(store::at(path), [&](TotpSession& s) -> Result<TotpState::Undo, TotpError> {
         auto it = std::find_if(s.entries.begin(), s.entries.end(), [&](const TotpEntry& e) { return e.id == id; });
         if (it == s.entries.end()) return Err{TotpError::EntryNotFound};
         const auto position = it - s.entries.begin();
         TotpEntry removed = std::move(*it);
         s.entries.erase(it);
-        if (auto e = write_totp_file_locked(state, path, s)) {
-            s.entries.insert(s.entries.begin() + position, std::move(removed));
-            return Err{*e};
-        }
-        return std::monostate{};
+        return TotpState::Undo([position, removed = std::move(removed)](TotpSession& u) mutable {
+            u.entries.insert(u.entries.begin() + position, std::move(removed));
+        });
     });
-    if (!done) return done.error();
-    return std::nullopt;
 }
 
 Result<std::vector<TotpListItem>, TotpError> list_totp(TotpState& state) {
-    return with_open_store(state, [](TotpSession& s) -> Result<std::vector<TotpListItem>, TotpError> {
-        return totp_list_items(s.entries);
-    });
+    std::vector<TotpListItem> items;
+    auto looked = state.inspect([&](const TotpSession& s) { items = totp_list_items(s.entries); });
+    if (!looked) return Err{looked.error()};
+    return items;
 }
 
 Result<std::vector<TotpCode>, TotpError> totp_codes(TotpState& state) {
-    return with_open_store(state, [](TotpSession& s) -> Result<std::vector<TotpCode>, TotpError> {
-        return totp_code_items(s.entries, static_cast<std::uint64_t>(now_seconds()));
-    });
+    std::vector<TotpCode> codes;
+    auto looked = state.inspect(
+        [&](const TotpSession& s) { codes = totp_code_items(s.entries, static_cast<std::uint64_t>(now_seconds())); });
+    if (!looked) return Err{looked.error()};
+    return codes;
 }
 
 }  // namespace orv::totp

@@ -32,7 +32,7 @@ std::string clean_totp_secret(std::string_view secret);
 // or a `digits` above 9, is InvalidSecret, checked before the lock.
 Result<std::string, TotpError> add_totp(TotpState& state, const std::filesystem::path& path, NewAccount input);
 // Removes the first account with this id (byte for byte) and writes the file.
-Status delete_totp(TotpState& state, const std::filesystem::path& path, std::string_view id);
+Result<Done, TotpError> delete_totp(TotpState& state, const std::filesystem::path& path, std::string_view id);
 Result<std::vector<TotpListItem>, TotpError> list_totp(TotpState& state);
 // The codes at the current time, read once under the lock.
 Result<std::vector<TotpCode>, TotpError> totp_codes(TotpState& state);

@@ -18,13 +18,4 @@ std::string_view totp_error_key(TotpError error) {
     return "e.internal";
 }
 
-TotpError from_unwrap_error(UnwrapError error) {
-    switch (error) {
-    case UnwrapError::Decrypt: return TotpError::WrongPassword;
-    case UnwrapError::Kdf: return TotpError::Crypto;
-    case UnwrapError::BadKeyLength: return TotpError::Corrupt;
-    }
-    return TotpError::Crypto;
-}
-
 }  // namespace orv::totp

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "crypto/keys.hpp"
+#include "store/error.hpp"
 
 namespace orv::totp {
 
@@ -23,6 +23,6 @@ enum class TotpError : std::uint8_t {
 
 std::string_view totp_error_key(TotpError error);
 
-TotpError from_unwrap_error(UnwrapError error);
+inline TotpError from_unwrap_error(UnwrapError error) { return store::error_from<TotpError>(error); }
 
 }  // namespace orv::totp

@@ -1,5 +1,4 @@
-// The authenticator file: layout 2 (read and written), layout 1 (read only),
-// the encrypted payload, and the writer.
+// The authenticator file: the store core's layouts over the accounts.
 #pragma once
 
 #include <cstdint>
@@ -11,66 +10,49 @@
 
 #include "common/atomic_file.hpp"
 #include "common/result.hpp"
+#include "store/layout.hpp"
+#include "store/store_file.hpp"
 #include "totp/entry.hpp"
 #include "totp/error.hpp"
 #include "totp/session.hpp"
 
 namespace orv::totp {
 
-struct TotpData {
-    std::vector<TotpEntry> entries;
-};
-
-struct TotpFileV1 {
-    std::uint32_t kdf_mem_kib = 0;
-    std::uint32_t kdf_iterations = 0;
-    std::uint32_t kdf_parallelism = 0;
-    std::string salt;
-    std::string nonce;
-    std::string ciphertext;
-};
-
-struct TotpFileV2 {
-    std::uint32_t version = 0;
-    std::uint32_t kdf_mem_kib = 0;
-    std::uint32_t kdf_iterations = 0;
-    std::uint32_t kdf_parallelism = 0;
-    std::string pw_salt;
-    std::string pw_nonce;
-    std::string pw_wrap;
-    std::string rec_salt;  // the three rec_ texts are empty without recovery
-    std::string rec_nonce;
-    std::string rec_wrap;
-    std::string data_nonce;
-    std::string data_ct;
-};
-
-const record::Shape& record_shape(record::Tag<TotpData>);
-const record::Shape& record_shape(record::Tag<TotpFileV1>);
-const record::Shape& record_shape(record::Tag<TotpFileV2>);
+using TotpFileV1 = store::FileV1<TotpKind>;
+using TotpFileV2 = store::FileV2<TotpKind>;
 
 // The version of a stored file; Corrupt when the text is not a Peek.
-Result<std::uint32_t, TotpError> peek_totp_version(std::string_view bytes);
+inline Result<std::uint32_t, TotpError> peek_totp_version(std::string_view bytes) {
+    return store::peek_store_version<TotpError>(bytes);
+}
 // Whole-text readers; nullopt on any breach of the reading rules.
-std::optional<TotpFileV1> parse_totp_file_v1(std::string_view bytes);
-std::optional<TotpFileV2> parse_totp_file_v2(std::string_view bytes);
-std::optional<TotpData> parse_totp_data(std::string_view bytes);
+inline std::optional<TotpFileV1> parse_totp_file_v1(std::string_view bytes) {
+    return store::parse_file_v1<TotpKind>(bytes);
+}
+inline std::optional<TotpFileV2> parse_totp_file_v2(std::string_view bytes) {
+    return store::parse_file_v2<TotpKind>(bytes);
+}
+inline std::optional<TotpData> parse_totp_data(std::string_view bytes) { return store::parse_payload<TotpKind>(bytes); }
 
 // Compact payload JSON; the caller wipes it.
 std::string serialize_totp_data(const std::vector<TotpEntry>& entries);
 // The pretty layout-2 text of `store`, its payload under a fresh nonce.
-Result<std::string, TotpError> serialize_totp_file(const TotpSession& store);
+inline Result<std::string, TotpError> serialize_totp_file(const TotpSession& store) {
+    return store::file_text(store);
+}
 
-inline constexpr std::string_view totp_fallback_name = "totp.orvane";
+// Writes `store` to `path` durably; the caller holds the file's write lock.
+// With Publish::IfAbsent an existing file is never replaced (AlreadyExists);
+// else Io or Crypto. Changes nothing in `store`.
+inline Result<Done, TotpError> write_totp_file(const std::filesystem::path& path, const TotpSession& store,
+                                               Publish publish = Publish::Replace) {
+    return store::write_file(path, store, publish);
+}
 
-// Writes `store` to `path` durably; the caller holds TotpState::write_mu.
-// With Publish::IfAbsent an existing file is never replaced (AlreadyExists).
-// Gives nullopt on success, else Io, Crypto or AlreadyExists; changes
-// nothing in `store`.
-std::optional<TotpError> write_totp_file(const std::filesystem::path& path, const TotpSession& store,
-                                         Publish publish = Publish::Replace);
-// The same, holding the file's write lock for the write.
-std::optional<TotpError> write_totp_file_locked(TotpState& state, const std::filesystem::path& path,
-                                                const TotpSession& store);
+// The open store of a parsed layout-2 file under its unwrapped key. `key`
+// is wiped on every path; the store keeps its own copy.
+inline Result<TotpSession, TotpError> open_totp_data(const TotpFileV2& file, SecretBytes& key) {
+    return store::open_data(file, std::move(key));
+}
 
 }  // namespace orv::totp

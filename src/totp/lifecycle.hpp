@@ -1,9 +1,5 @@
-// Creating, opening, closing and re-keying the authenticator store.
-//
-// The opening operations (create, unlock with its migration of layout 1,
-// recovery unlock) read, derive and write without the state's lock and take
-// it only to install the new store. The operations on an open store hold it
-// from the check for an open store to the end of the write.
+// Creating, opening, closing and re-keying the authenticator store: the
+// store core's lifecycle at the authenticator file's fixed place.
 #pragma once
 
 #include <filesystem>
@@ -12,15 +8,10 @@
 #include <string_view>
 
 #include "common/result.hpp"
-#include "common/secret.hpp"
 #include "totp/error.hpp"
-#include "totp/file.hpp"
 #include "totp/session.hpp"
 
 namespace orv::totp {
-
-// Failure or nothing.
-using Status = std::optional<TotpError>;
 
 bool totp_exists(const std::filesystem::path& path);
 // Whether the file holds a non-empty "rec_wrap" text; false when it cannot
@@ -34,20 +25,17 @@ bool has_totp_recovery(TotpState& state);
 Result<std::optional<std::string>, TotpError> create_totp(TotpState& state, const std::filesystem::path& path,
                                                           std::string_view password, bool with_recovery);
 // Opens layout 2, or layout 1 and rewrites it as layout 2.
-Status unlock_totp(TotpState& state, const std::filesystem::path& path, std::string_view password);
-Status unlock_totp_recovery(TotpState& state, const std::filesystem::path& path, std::string_view recovery);
+Result<Done, TotpError> unlock_totp(TotpState& state, const std::filesystem::path& path, std::string_view password);
+Result<Done, TotpError> unlock_totp_recovery(TotpState& state, const std::filesystem::path& path,
+                                             std::string_view recovery);
 // Drops the open store; does nothing when the lock is poisoned.
 void lock_totp(TotpState& state);
 
 Result<std::string, TotpError> setup_totp_recovery(TotpState& state, const std::filesystem::path& path);
-Status remove_totp_recovery(TotpState& state, const std::filesystem::path& path);
-Status reset_totp_master_password(TotpState& state, const std::filesystem::path& path,
-                                  std::string_view new_password);
-Status change_totp_master_password(TotpState& state, const std::filesystem::path& path,
-                                   std::string_view current, std::string_view new_password);
-
-// The open store of a parsed layout-2 file under its unwrapped key. `key`
-// is wiped on every path; the store keeps its own copy.
-Result<TotpSession, TotpError> open_totp_data(const TotpFileV2& file, SecretBytes& key);
+Result<Done, TotpError> remove_totp_recovery(TotpState& state, const std::filesystem::path& path);
+Result<Done, TotpError> reset_totp_master_password(TotpState& state, const std::filesystem::path& path,
+                                                   std::string_view new_password);
+Result<Done, TotpError> change_totp_master_password(TotpState& state, const std::filesystem::path& path,
+                                                    std::string_view current, std::string_view new_password);
 
 }  // namespace orv::totp

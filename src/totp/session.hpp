@@ -1,16 +1,15 @@
-// The open authenticator store and the shared state that holds it.
+// The authenticator as a store: its payload, its description for the store
+// core, the open store and the shared state that holds it.
 #pragma once
 
-#include <mutex>
-#include <optional>
-#include <utility>
+#include <string>
+#include <string_view>
 #include <vector>
 
-#include "common/poison_mutex.hpp"
-#include "common/result.hpp"
-#include "common/secret.hpp"
+#include "common/record.hpp"
 #include "crypto/kdf.hpp"
-#include "crypto/keys.hpp"
+#include "store/open_store.hpp"
+#include "store/state.hpp"
 #include "totp/entry.hpp"
 #include "totp/error.hpp"
 
@@ -18,36 +17,35 @@ namespace orv::totp {
 
 // The store has no levels: every new password wrap costs this.
 inline constexpr KdfParams totp_params{65536, 3, 1};
+inline constexpr std::string_view totp_fallback_name = "totp.orvane";
 
-// Declared so that `key` goes before the wraps and the entries: members are
-// destroyed in reverse order, and SecretBytes zeroes itself.
-struct TotpSession {
-    KeyWrap pw;
+struct TotpData {
     std::vector<TotpEntry> entries;
-    std::optional<KeyWrap> rec;  // absent: no recovery code; always recovery_params
-    SecretBytes key;             // 32 bytes, encrypts the payload
-    KdfParams params;            // of `pw` only
 };
 
-struct TotpState {
-    PoisonMutex mu;
-    std::optional<TotpSession> open;  // under `mu`; empty: locked
-    // One writer of the file at a time. Taken after `mu` when both are held;
-    // the opening operations take it alone.
-    std::mutex write_mu;
+const record::Shape& record_shape(record::Tag<TotpData>);
+
+// Compact payload JSON into `out`; the caller wipes it.
+void write_totp_data(std::string& out, const TotpData& data);
+
+struct TotpKind {
+    using Error = TotpError;
+    using Payload = TotpData;
+    static constexpr bool levelled = false;
+    static constexpr std::string_view default_level = "";
+    static constexpr std::string_view fallback_name = totp_fallback_name;
+    static KdfParams new_params(std::string_view) { return totp_params; }
+    static void write_payload(std::string& out, const TotpData& data) { write_totp_data(out, data); }
 };
 
-// Runs `fn` on the open store holding the state's lock: Io when the lock
-// is poisoned, Locked when no store is open.
-template <class Fn>
-auto with_open_store(TotpState& state, Fn&& fn) -> decltype(fn(std::declval<TotpSession&>())) {
-    auto guard = state.mu.lock();
-    if (guard.poisoned()) return Err{TotpError::Io};
-    if (!state.open) return Err{TotpError::Locked};
-    return fn(*state.open);
-}
+// The open store: the accounts, the password wrap, the optional recovery
+// wrap, the 32-byte key and the cost of the password wrap.
+using TotpSession = store::OpenStore<TotpKind>;
+using TotpState = store::StoreState<TotpKind>;
 
 // False when locked or when the lock is poisoned.
-bool totp_is_unlocked(TotpState& state);
+inline bool totp_is_unlocked(TotpState& state) { return state.is_unlocked(); }
 
 }  // namespace orv::totp
+
+extern template class orv::store::StoreState<orv::totp::TotpKind>;

@@ -1,26 +1,46 @@
-// The open vault: everything a version-2 file holds, decrypted.
+// The vault as a store: its payload, its description for the store core,
+// and the open vault (everything a version-2 file holds, decrypted).
 #pragma once
 
-#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "common/secret.hpp"
+#include "common/record.hpp"
 #include "crypto/kdf.hpp"
-#include "crypto/keys.hpp"
+#include "store/open_store.hpp"
 #include "vault/entry.hpp"
+#include "vault/vault_error.hpp"
 
 namespace orv::vault {
 
-struct OpenVault {
-    std::string level;  // stored unchanged, even when it names no level
-    KeyWrap password_wrap;
+inline constexpr std::string_view default_level = "normal";
+// Stands in for the target's name in the temporary name ("vault.orvane.tmp").
+inline constexpr std::string_view vault_fallback_name = "vault.orvane";
+
+// The plaintext payload.
+struct VaultData {
     std::vector<Entry> entries;  // stored order is display order
     std::vector<std::string> groups;
     std::vector<std::string> fav_groups;
-    std::optional<KeyWrap> recovery_wrap;
-    SecretBytes data_key;  // 32 bytes; wiped when the vault goes
-    KdfParams kdf;         // of password_wrap only; recovery wraps use recovery_params
 };
+
+const record::Shape& record_shape(record::Tag<VaultData>);
+
+// The compact payload JSON, in a buffer that is wiped by the caller.
+void write_vault_data(std::string& out, const VaultData& data);
+
+struct VaultKind {
+    using Error = VaultError;
+    using Payload = VaultData;
+    static constexpr bool levelled = true;
+    static constexpr std::string_view default_level = vault::default_level;
+    static constexpr std::string_view fallback_name = vault_fallback_name;
+    // Any level text is stored; only "fort" and "parano" cost more.
+    static KdfParams new_params(std::string_view level) { return level_params(level); }
+    static void write_payload(std::string& out, const VaultData& data) { write_vault_data(out, data); }
+};
+
+using OpenVault = store::OpenStore<VaultKind>;
 
 }  // namespace orv::vault

@@ -19,13 +19,4 @@ std::string vault_error_key(VaultError error) {
     return "e.internal";
 }
 
-VaultError vault_error_from(UnwrapError error) {
-    switch (error) {
-    case UnwrapError::Decrypt: return VaultError::WrongPassword;
-    case UnwrapError::Kdf: return VaultError::Crypto;
-    case UnwrapError::BadKeyLength: return VaultError::Corrupt;
-    }
-    return VaultError::Crypto;
-}
-
 }  // namespace orv::vault

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "crypto/keys.hpp"
+#include "common/result.hpp"
+#include "store/error.hpp"
 
 namespace orv::vault {
 
@@ -27,9 +28,8 @@ std::string vault_error_key(VaultError error);
 
 // How an unwrap failure shows in the vault: Decrypt is WrongPassword, Kdf is
 // Crypto, BadKeyLength is Corrupt.
-VaultError vault_error_from(UnwrapError error);
+inline VaultError vault_error_from(UnwrapError error) { return store::error_from<VaultError>(error); }
 
-// Success of an operation without a result.
-struct Done {};
+using orv::Done;
 
 }  // namespace orv::vault

@@ -16,6 +16,8 @@ export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '
 const BUILD = path.resolve(process.env.ORVANE_BUILD || path.join(ROOT, 'build'));
 const DRIVER = path.join(BUILD, 'src', 'app', 'orvane-driver');
 const UI = path.join(ROOT, 'ui');
+// The served script is the bundle the build made of ui/src.
+const BUNDLE = path.join(BUILD, 'ui', 'main.js');
 const FONTSOURCE = path.join(ROOT, 'node_modules', '@fontsource');
 const FONTS = {
   'inter-400.woff2': 'inter/files/inter-latin-400-normal.woff2',
@@ -34,7 +36,9 @@ export const WAIT_MS = 120_000;
 export class Backend {
   /** `extraEnv` is added to the driver's environment (e.g. faketime's variables). */
   constructor(extraEnv = {}) {
-    if (!fs.existsSync(DRIVER)) throw new Error(`build ${DRIVER} first (ORVANE_BUILD selects the build folder)`);
+    for (const built of [DRIVER, BUNDLE]) {
+      if (!fs.existsSync(built)) throw new Error(`build ${built} first (ORVANE_BUILD selects the build folder)`);
+    }
     this.home = fs.mkdtempSync(path.join(os.tmpdir(), 'orv-page-'));
     const env = {
       ...process.env,
@@ -96,11 +100,12 @@ export class Backend {
 export async function startRelay(backend) {
   const calls = [];
   const windowOps = [];
-  const readBody = (req) => new Promise((resolve) => {
-    const chunks = [];
-    req.on('data', (c) => chunks.push(c));
-    req.on('end', () => resolve(JSON.parse(Buffer.concat(chunks).toString('utf8'))));
-  });
+  const readBody = (req) =>
+    new Promise((resolve) => {
+      const chunks = [];
+      req.on('data', (c) => chunks.push(c));
+      req.on('end', () => resolve(JSON.parse(Buffer.concat(chunks).toString('utf8'))));
+    });
   const reply = (res, status, type, body, headers = {}) => {
     res.writeHead(status, { 'Content-Type': type, 'Cache-Control': 'no-store', ...headers });
     res.end(body);
@@ -128,7 +133,8 @@ export async function startRelay(backend) {
     let file;
     const name = decodeURIComponent(url.pathname).replace(/^\/+/, '') || 'index.html';
     if (name.startsWith('fonts/') && FONTS[name.slice(6)]) file = path.join(FONTSOURCE, FONTS[name.slice(6)]);
-    else if (['index.html', 'main.js', 'i18n.js', 'styles.css'].includes(name)) file = path.join(UI, name);
+    else if (name === 'main.js') file = BUNDLE;
+    else if (['index.html', 'i18n.js', 'styles.css'].includes(name)) file = path.join(UI, name);
     else file = path.join(UI, 'index.html'); // as the host: unknown paths get the page
     const type = TYPES[path.extname(file)];
     const headers = type === 'text/html' ? { 'Content-Security-Policy': CSP } : {};
@@ -142,10 +148,11 @@ export async function startRelay(backend) {
     calls: () => [...calls].sort(bySeq).map(({ name, args }) => ({ name, args })),
     names: () => [...calls].sort(bySeq).map((c) => c.name),
     windowOps: () => [...windowOps].sort(bySeq).map((w) => w.op),
-    close: () => new Promise((resolve) => {
-      server.closeAllConnections();
-      server.close(resolve);
-    }),
+    close: () =>
+      new Promise((resolve) => {
+        server.closeAllConnections();
+        server.close(resolve);
+      }),
   };
 }
 
@@ -171,8 +178,15 @@ export async function launchBrowser() {
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
     chromiumSandbox: false,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+    ],
   });
 }
 
@@ -187,7 +201,10 @@ export async function launchBrowser() {
  * is off (`updates.on` "0") unless `storage` names that key; null there
  * leaves it absent.
  */
-export async function openPage(browser, { setup, storage, locale = 'fr-FR', env, clockTime, fakeClock = true, pauseClock = false } = {}) {
+export async function openPage(
+  browser,
+  { setup, storage, locale = 'fr-FR', env, clockTime, fakeClock = true, pauseClock = false } = {},
+) {
   const backend = new Backend(env);
   if (setup) await setup(backend);
   const relay = await startRelay(backend);
@@ -197,7 +214,9 @@ export async function openPage(browser, { setup, storage, locale = 'fr-FR', env,
   page.setDefaultTimeout(WAIT_MS);
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
-  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  page.on('console', (m) => {
+    if (m.type() === 'error') errors.push(m.text());
+  });
   await page.addInitScript(BRIDGE);
   // A silent check 2.5 s after load would land in the middle of other tests' call records.
   const seed = { 'updates.on': '0', ...storage };
@@ -216,7 +235,10 @@ export async function openPage(browser, { setup, storage, locale = 'fr-FR', env,
   }
   await page.goto(`${relay.url}/`);
   const session = {
-    page, backend, relay, errors,
+    page,
+    backend,
+    relay,
+    errors,
     /** Waits until the page shows this element's id (and nothing else of the six screens). */
     async screen(id) {
       await page.locator(`#${id}`).waitFor({ state: 'visible' });

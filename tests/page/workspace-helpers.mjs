@@ -5,10 +5,19 @@ import { I18N } from '../../ui/i18n.js';
 export const PW = 'correct horse';
 
 /** The detail pane draws again once a login's password has come; a menu opened before would close. */
-export const detailLoaded = (page) => page.locator('#detail .detail__label', { hasText: I18N['detail.strength'].fr }).waitFor();
+export const detailLoaded = (page) =>
+  page.locator('#detail .detail__label', { hasText: I18N['detail.strength'].fr }).waitFor();
 
 export const login = (name, extra = {}) => ({
-  name, username: '', password: '', url: '', note: '', group: '', kind: 'login', fields: [], ...extra,
+  name,
+  username: '',
+  password: '',
+  url: '',
+  note: '',
+  group: '',
+  kind: 'login',
+  fields: [],
+  ...extra,
 });
 
 /**
@@ -29,13 +38,16 @@ export async function fillVault(b, { groups = [], items = [], pinned = [] } = {}
 
 /** The list as lines: "F Favoris 2", "G NAME 3 collapsed", "  name" (indented = grouped), "* " for a star. */
 export function readList(page) {
-  return page.evaluate(() => [...document.querySelectorAll('#entry-list > li')].map((li) => {
-    if (li.classList.contains('group--fav')) return `F ${li.querySelector('.group__name').textContent} ${li.querySelector('.group__count').textContent}`;
-    if (li.classList.contains('group')) {
-      const star = li.querySelector('.group__star') ? '*' : '';
-      return `G ${star}${li.dataset.group} ${li.querySelector('.group__count').textContent}${li.classList.contains('is-collapsed') ? ' collapsed' : ''}`;
-    }
-    const star = li.querySelector('.entry__star') ? '*' : '';
-    return `${li.classList.contains('entry--grouped') ? '  ' : ''}${star}${li.querySelector('.entry__name').textContent}`;
-  }));
+  return page.evaluate(() =>
+    [...document.querySelectorAll('#entry-list > li')].map((li) => {
+      if (li.classList.contains('group--fav'))
+        return `F ${li.querySelector('.group__name').textContent} ${li.querySelector('.group__count').textContent}`;
+      if (li.classList.contains('group')) {
+        const star = li.querySelector('.group__star') ? '*' : '';
+        return `G ${star}${li.dataset.group} ${li.querySelector('.group__count').textContent}${li.classList.contains('is-collapsed') ? ' collapsed' : ''}`;
+      }
+      const star = li.querySelector('.entry__star') ? '*' : '';
+      return `${li.classList.contains('entry--grouped') ? '  ' : ''}${star}${li.querySelector('.entry__name').textContent}`;
+    }),
+  );
 }

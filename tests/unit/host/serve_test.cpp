@@ -13,8 +13,10 @@
 namespace orv::config {
 namespace {
 
+// The served script is the bundle the build made; the other files are served as written.
 std::string source_file(const std::string& name) {
-    std::ifstream in(std::string(ORV_SOURCE_DIR) + "/ui/" + name, std::ios::binary);
+    const std::string dir = name == "main.js" ? std::string(ORV_PAGE_DIR) : std::string(ORV_SOURCE_DIR) + "/ui";
+    std::ifstream in(dir + "/" + name, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();

@@ -23,10 +23,10 @@ std::vector<std::uint8_t> random_vector(std::size_t n) {
 // A store whose wraps are stand-ins: the file layer never opens them.
 TotpSession sample_store(std::vector<TotpEntry> entries = {}) {
     TotpSession s;
-    s.pw = {random_vector(16), random_vector(24), random_vector(48)};
+    s.password_wrap = {random_vector(16), random_vector(24), random_vector(48)};
     s.entries = std::move(entries);
-    s.key = SecretBytes(random_vector(32));
-    s.params = totp_params;
+    s.data_key = SecretBytes(random_vector(32));
+    s.kdf = totp_params;
     return s;
 }
 
@@ -65,18 +65,18 @@ TEST(TotpFileWriter, EmptyStoreLayout) {
     EXPECT_EQ(file->pw_wrap.size(), 64u);
     EXPECT_EQ(file->data_nonce.size(), 32u);
     EXPECT_EQ(file->data_ct.size(), 40u);  // 14 payload bytes and the tag
-    SecretBytes key = store.key;
+    SecretBytes key = store.data_key;
     auto opened = open_totp_data(*file, key);
     ASSERT_TRUE(opened);
-    EXPECT_FALSE(opened->rec);
+    EXPECT_FALSE(opened->recovery_wrap);
     EXPECT_TRUE(opened->entries.empty());
-    EXPECT_EQ(opened->params, totp_params);
+    EXPECT_EQ(opened->kdf, totp_params);
 }
 
 TEST(TotpFileWriter, RoundTripWithAccountsAndRecovery) {
     TotpSession store = sample_store({{"id1", "l\"\\\n", "Issuer \xc3\xa9", "JBSWY3DP", 8, 60},
                                       {"id2", "", "", "=x-", 0, 0}});
-    store.rec = KeyWrap{random_vector(16), random_vector(24), random_vector(48)};
+    store.recovery_wrap = KeyWrap{random_vector(16), random_vector(24), random_vector(48)};
     const auto first = serialize_totp_file(store);
     const auto second = serialize_totp_file(store);
     ASSERT_TRUE(first && second);
@@ -85,9 +85,9 @@ TEST(TotpFileWriter, RoundTripWithAccountsAndRecovery) {
     ASSERT_TRUE(a && b);
     EXPECT_NE(a->data_nonce, b->data_nonce);
     EXPECT_NE(a->data_ct, b->data_ct);
-    EXPECT_EQ(a->rec_wrap, base64_encode(store.rec->wrapped));
+    EXPECT_EQ(a->rec_wrap, base64_encode(store.recovery_wrap->wrapped));
 
-    SecretBytes key = store.key;
+    SecretBytes key = store.data_key;
     auto opened = open_totp_data(*a, key);
     ASSERT_TRUE(opened);
     EXPECT_TRUE(key.empty() || key == SecretBytes(std::vector<std::uint8_t>(32, 0)));
@@ -98,9 +98,9 @@ TEST(TotpFileWriter, RoundTripWithAccountsAndRecovery) {
         EXPECT_EQ(std::tie(got.id, got.label, got.issuer, got.secret, got.digits, got.period),
                   std::tie(want.id, want.label, want.issuer, want.secret, want.digits, want.period));
     }
-    ASSERT_TRUE(opened->rec);
-    EXPECT_EQ(opened->rec->salt, store.rec->salt);
-    EXPECT_EQ(opened->pw.wrapped, store.pw.wrapped);
+    ASSERT_TRUE(opened->recovery_wrap);
+    EXPECT_EQ(opened->recovery_wrap->salt, store.recovery_wrap->salt);
+    EXPECT_EQ(opened->password_wrap.wrapped, store.password_wrap.wrapped);
 }
 
 TEST(TotpFileWriter, PayloadIsCompactInFieldOrder) {
@@ -243,7 +243,7 @@ protected:
 
 TEST_F(TotpFileOnDisk, CreatesMissingFoldersPrivately) {
     const auto path = dir_ / "a" / "b" / "cache.dat";
-    ASSERT_EQ(write_totp_file(path, sample_store()), std::nullopt);
+    ASSERT_TRUE(write_totp_file(path, sample_store()));
     EXPECT_TRUE(parse_totp_file_v2(read(path)));
     using std::filesystem::perms;
     EXPECT_EQ(std::filesystem::status(dir_ / "a").permissions() & perms::all, perms::owner_all);
@@ -253,13 +253,13 @@ TEST_F(TotpFileOnDisk, CreatesMissingFoldersPrivately) {
 
 TEST_F(TotpFileOnDisk, FailedWriteKeepsTheOldFile) {
     const auto path = dir_ / "cache.dat";
-    ASSERT_EQ(write_totp_file(path, sample_store()), std::nullopt);
+    ASSERT_TRUE(write_totp_file(path, sample_store()));
     const std::string before = read(path);
     std::filesystem::create_directories(dir_ / "cache.dat.tmp");
-    EXPECT_EQ(write_totp_file(path, sample_store()), TotpError::Io);
+    EXPECT_EQ(write_totp_file(path, sample_store()).error(), TotpError::Io);
     EXPECT_EQ(read(path), before);
     std::filesystem::remove(dir_ / "cache.dat.tmp");
-    EXPECT_EQ(write_totp_file(path, sample_store()), std::nullopt);
+    EXPECT_TRUE(write_totp_file(path, sample_store()));
     EXPECT_NE(read(path), before);
 }
 
@@ -267,7 +267,7 @@ TEST_F(TotpFileOnDisk, IfAbsentNeverReplaces) {
     const auto path = dir_ / "cache.dat";
     std::filesystem::create_directories(dir_);
     std::ofstream(path) << "someone else's";
-    EXPECT_EQ(write_totp_file(path, sample_store(), Publish::IfAbsent), TotpError::AlreadyExists);
+    EXPECT_EQ(write_totp_file(path, sample_store(), Publish::IfAbsent).error(), TotpError::AlreadyExists);
     EXPECT_EQ(read(path), "someone else's");
     EXPECT_FALSE(std::filesystem::exists(dir_ / "cache.dat.tmp"));
 }

@@ -8,12 +8,14 @@
 #include "totp/accounts.hpp"
 #include "totp/lifecycle.hpp"
 #include "../common/key_memory.hpp"
+#include "../store/state_probe.hpp"
 #include "common/secret_lock.hpp"
 
 namespace orv::totp {
 namespace {
 
 namespace fs = std::filesystem;
+using Probe = store::StateProbe<TotpKind>;
 
 std::vector<std::uint8_t> random_vector(std::size_t n) {
     std::vector<std::uint8_t> v(n);
@@ -24,20 +26,14 @@ std::vector<std::uint8_t> random_vector(std::size_t n) {
 // An open store with stand-in wraps, installed without key derivation.
 void open_fake_store(TotpState& state, bool with_recovery = false) {
     TotpSession s;
-    s.pw = {random_vector(16), random_vector(24), random_vector(48)};
-    if (with_recovery) s.rec = KeyWrap{random_vector(16), random_vector(24), random_vector(48)};
-    s.key = SecretBytes(random_vector(32));
-    s.params = totp_params;
-    state.open.emplace(std::move(s));
+    s.password_wrap = {random_vector(16), random_vector(24), random_vector(48)};
+    if (with_recovery) s.recovery_wrap = KeyWrap{random_vector(16), random_vector(24), random_vector(48)};
+    s.data_key = SecretBytes(random_vector(32));
+    s.kdf = totp_params;
+    Probe::open(state).emplace(std::move(s));
 }
 
-void poison(TotpState& state) {
-    try {
-        auto guard = state.mu.lock();
-        throw std::runtime_error("fails while holding the lock");
-    } catch (const std::runtime_error&) {
-    }
-}
+void poison(TotpState& state) { Probe::poison(state); }
 
 class TotpStateTest : public testing::Test {
 protected:
@@ -67,17 +63,17 @@ TEST_F(TotpStateTest, PoisonedLockAnswers) {
     EXPECT_FALSE(totp_is_unlocked(state_));
     EXPECT_FALSE(has_totp_recovery(state_));
     lock_totp(state_);
-    EXPECT_TRUE(state_.open.has_value());  // a poisoned lock drops nothing
+    EXPECT_TRUE(Probe::open(state_).has_value());  // a poisoned lock drops nothing
 
     EXPECT_EQ(list_totp(state_).error(), TotpError::Io);
     EXPECT_EQ(totp_codes(state_).error(), TotpError::Io);
     EXPECT_EQ(add_totp(state_, path_, account("1")).error(), TotpError::InvalidSecret);  // checked before the lock
     EXPECT_EQ(add_totp(state_, path_, account("JBSWY3DP")).error(), TotpError::Io);
-    EXPECT_EQ(delete_totp(state_, path_, "x"), TotpError::Io);
+    EXPECT_EQ(delete_totp(state_, path_, "x").error(), TotpError::Io);
     EXPECT_EQ(setup_totp_recovery(state_, path_).error(), TotpError::Io);
-    EXPECT_EQ(remove_totp_recovery(state_, path_), TotpError::Io);
-    EXPECT_EQ(reset_totp_master_password(state_, path_, "n"), TotpError::Io);
-    EXPECT_EQ(change_totp_master_password(state_, path_, "c", "n"), TotpError::Io);
+    EXPECT_EQ(remove_totp_recovery(state_, path_).error(), TotpError::Io);
+    EXPECT_EQ(reset_totp_master_password(state_, path_, "n").error(), TotpError::Io);
+    EXPECT_EQ(change_totp_master_password(state_, path_, "c", "n").error(), TotpError::Io);
     EXPECT_FALSE(fs::exists(path_));
 }
 
@@ -87,7 +83,7 @@ TEST_F(TotpStateTest, CreateOnAPoisonedLockLeavesItsFile) {
     ASSERT_FALSE(created);
     EXPECT_EQ(created.error(), TotpError::Io);
     EXPECT_TRUE(fs::exists(path_));
-    EXPECT_FALSE(state_.open.has_value());
+    EXPECT_FALSE(Probe::open(state_).has_value());
     EXPECT_EQ(create_totp(state_, path_, "password", false).error(), TotpError::AlreadyExists);
 }
 
@@ -108,7 +104,7 @@ TEST_F(TotpStateTest, LockedStoreRefusesAfterTheSecretCheck) {
         EXPECT_EQ(add_totp(state_, path_, account(c.secret, c.digits)).error(), c.error);
     }
     EXPECT_EQ(list_totp(state_).error(), TotpError::Locked);
-    EXPECT_EQ(delete_totp(state_, path_, "x"), TotpError::Locked);
+    EXPECT_EQ(delete_totp(state_, path_, "x").error(), TotpError::Locked);
     EXPECT_FALSE(fs::exists(path_));
 }
 
@@ -120,7 +116,7 @@ TEST_F(TotpStateTest, AddStoresCleanedSecretAndDefaults) {
     ASSERT_TRUE(a && b && c);
     EXPECT_EQ(a->size(), 16u);
     EXPECT_NE(*a, *b);
-    const auto& entries = state_.open->entries;
+    const auto& entries = Probe::open(state_)->entries;
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].secret, "JBSWY3DPEHPK3PXP=");
     EXPECT_EQ(std::tie(entries[0].digits, entries[0].period), std::make_tuple(6u, 30u));
@@ -130,39 +126,6 @@ TEST_F(TotpStateTest, AddStoresCleanedSecretAndDefaults) {
     EXPECT_EQ((*codes)[0].code, (*codes)[1].code);  // "=" is skipped when codes are made
     EXPECT_EQ((*codes)[2].period, 60u);
     EXPECT_TRUE(fs::exists(path_));
-}
-
-// Each way of opening leaves the store key on a locked page; locking the
-// store wipes the key before its block is freed and unlocks the page.
-TEST_F(TotpStateTest, TheKeyIsLockedWhileOpenThenWipedAndUnlocked) {
-    auto code = create_totp(state_, path_, "password", true);
-    ASSERT_TRUE(code && code.value());
-    const std::string recovery = *code.value();
-    const std::function<bool()> openings[] = {
-        [] { return true; },  // the store create left open
-        [&] { return !unlock_totp(state_, path_, "password"); },
-        [&] { return !unlock_totp_recovery(state_, path_, recovery); },
-    };
-    for (std::size_t i = 0; i < std::size(openings); ++i) {
-        SCOPED_TRACE(i);
-        ASSERT_TRUE(openings[i]());
-        const std::uint8_t* key = nullptr;
-        {
-            auto guard = state_.mu.lock();
-            ASSERT_TRUE(state_.open);
-            key = state_.open->key.data();
-            EXPECT_TRUE(state_.open->key.memory_locked());
-        }
-        EXPECT_TRUE(test::page_locked(key));
-
-        test::watch_free(key, data_key_size);
-        lock_totp(state_);
-        auto freed = test::freed_bytes();
-        ASSERT_TRUE(freed);
-        EXPECT_EQ(*freed, std::vector<std::uint8_t>(data_key_size, 0));
-        EXPECT_EQ(locked_key_pages(), 0u);
-        EXPECT_FALSE(test::page_locked(key));
-    }
 }
 
 }  // namespace

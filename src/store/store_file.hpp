@@ -1,0 +1,163 @@
+// Reading and writing the file of an encrypted store: opening layout 2
+// under its data key, opening layout 1 under the password, and the durable
+// write of the whole layout-2 text.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "common/atomic_file.hpp"
+#include "common/base64.hpp"
+#include "common/json.hpp"
+#include "common/result.hpp"
+#include "common/secret.hpp"
+#include "crypto/aead.hpp"
+#include "crypto/keys.hpp"
+#include "store/layout.hpp"
+#include "store/open_store.hpp"
+
+namespace orv::store {
+
+// Builds the open store from a parsed layout-2 file and its unwrapped data
+// key: the wraps, then the payload, are decoded in that order (Corrupt), the
+// payload decrypted (WrongPassword) and read (Corrupt). The key moves into
+// the store on success and is wiped on failure.
+template <class Kind>
+Result<OpenStore<Kind>, typename Kind::Error> open_data(const FileV2<Kind>& file, SecretBytes&& data_key) {
+    using E = typename Kind::Error;
+    SecretBytes key = std::move(data_key);  // wiped on every failure below
+    auto password_wrap = decode_wrap_fields(file.pw_salt, file.pw_nonce, file.pw_wrap);
+    if (!password_wrap) return Err{E::Corrupt};
+    std::optional<KeyWrap> recovery_wrap;
+    if (!file.rec_wrap.empty()) {
+        recovery_wrap = decode_wrap_fields(file.rec_salt, file.rec_nonce, file.rec_wrap);
+        if (!recovery_wrap) return Err{E::Corrupt};
+    }
+    auto nonce = base64_decode(file.data_nonce);
+    if (!nonce) return Err{E::Corrupt};
+    auto ciphertext = base64_decode(file.data_ct);
+    if (!ciphertext) return Err{E::Corrupt};
+    auto plaintext = decrypt_blob(key, *nonce, *ciphertext);
+    if (!plaintext) return Err{E::WrongPassword};
+    const SecretBytes& plain = plaintext.value();
+    auto payload = parse_payload<Kind>({reinterpret_cast<const char*>(plain.data()), plain.size()});
+    if (!payload) return Err{E::Corrupt};
+
+    OpenStore<Kind> open;
+    static_cast<typename Kind::Payload&>(open) = std::move(*payload);
+    if constexpr (Kind::levelled) open.level = file.level;
+    open.password_wrap = std::move(*password_wrap);
+    open.recovery_wrap = std::move(recovery_wrap);
+    open.data_key = std::move(key);
+    open.kdf = stored_params(file);
+    return open;
+}
+
+// Decrypts a layout-1 payload with the master password: Corrupt (Base64,
+// payload), Crypto (derivation), WrongPassword (decryption).
+template <class Kind>
+Result<typename Kind::Payload, typename Kind::Error> open_file_v1(const FileV1<Kind>& file,
+                                                                   std::string_view password) {
+    using E = typename Kind::Error;
+    auto salt = base64_decode(file.salt);
+    auto nonce = salt ? base64_decode(file.nonce) : std::nullopt;
+    auto ciphertext = nonce ? base64_decode(file.ciphertext) : std::nullopt;
+    if (!ciphertext) return Err{E::Corrupt};
+    auto key = derive_key(password, *salt, stored_params(file));
+    if (!key) return Err{E::Crypto};
+    auto plaintext = decrypt_blob(key.value(), *nonce, *ciphertext);
+    if (!plaintext) return Err{E::WrongPassword};
+    const SecretBytes& plain = plaintext.value();
+    auto payload = parse_payload<Kind>({reinterpret_cast<const char*>(plain.data()), plain.size()});
+    if (!payload) return Err{E::Corrupt};
+    return std::move(*payload);
+}
+
+namespace detail {
+
+inline std::string quoted_b64(const std::vector<std::uint8_t>& bytes) { return '"' + base64_encode(bytes) + '"'; }
+
+}  // namespace detail
+
+// The whole pretty layout-2 text of `open`, with a freshly encrypted
+// payload: Crypto (random source, encryption).
+template <class Kind>
+Result<std::string, typename Kind::Error> file_text(const OpenStore<Kind>& open) {
+    // The plaintext, then the ciphertext sealed over it: a multi-megabyte
+    // payload gets no second buffer.
+    std::string payload;
+    Kind::write_payload(payload, open);
+    reserve_wiping(payload, aead_tag_size);
+    payload.resize(payload.size() + aead_tag_size);
+    auto nonce = encrypt_in_place(open.data_key, {reinterpret_cast<std::uint8_t*>(payload.data()), payload.size()});
+    if (!nonce) {
+        wipe(payload);
+        return Err{Kind::Error::Crypto};
+    }
+
+    std::string rec_salt = "\"\"", rec_nonce = "\"\"", rec_wrap = "\"\"";
+    if (open.recovery_wrap) {
+        rec_salt = detail::quoted_b64(open.recovery_wrap->salt);
+        rec_nonce = detail::quoted_b64(open.recovery_wrap->nonce);
+        rec_wrap = detail::quoted_b64(open.recovery_wrap->wrapped);
+    }
+    std::pair<const char*, std::string> members[] = {
+        {"version", "2"},
+        {"level", json::quoted(open.level)},
+        {"kdf_mem_kib", std::to_string(open.kdf.mem_kib)},
+        {"kdf_iterations", std::to_string(open.kdf.iterations)},
+        {"kdf_parallelism", std::to_string(open.kdf.parallelism)},
+        {"pw_salt", detail::quoted_b64(open.password_wrap.salt)},
+        {"pw_nonce", detail::quoted_b64(open.password_wrap.nonce)},
+        {"pw_wrap", detail::quoted_b64(open.password_wrap.wrapped)},
+        {"rec_salt", std::move(rec_salt)},
+        {"rec_nonce", std::move(rec_nonce)},
+        {"rec_wrap", std::move(rec_wrap)},
+        {"data_nonce", detail::quoted_b64(nonce.value())},
+    };
+    // Written straight into one buffer, the ciphertext encoded in place: the
+    // Base64 alphabet needs no escaping.
+    std::string text;
+    text.reserve(base64_length(payload.size()) + 1024);
+    text += "{\n";
+    for (const auto& [key, value] : members) {
+        if (!Kind::levelled && std::string_view(key) == "level") continue;
+        text += "  \"";
+        text += key;
+        text += "\": ";
+        text += value;
+        text += ",\n";
+    }
+    text += "  \"data_ct\": \"";
+    base64_append(text, reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size());
+    text += "\"\n}";
+    wipe(payload);
+    return text;
+}
+
+// Serialises, encrypts and replaces the file at `path` durably. With
+// Publish::IfAbsent an existing file gives AlreadyExists; a failed write is
+// Io. Changes nothing in `open`. The caller holds the file's write lock.
+template <class Kind>
+Result<Done, typename Kind::Error> write_file(const std::filesystem::path& path, const OpenStore<Kind>& open,
+                                              Publish publish = Publish::Replace) {
+    using E = typename Kind::Error;
+    auto text = file_text(open);
+    if (!text) return Err{text.error()};
+    AtomicWriteOptions options;
+    options.publish = publish;
+    options.fallback_name = Kind::fallback_name;
+    switch (write_file_atomic(path, text.value(), options)) {
+    case AtomicWrite::Ok: return Done{};
+    case AtomicWrite::Exists: return Err{E::AlreadyExists};
+    case AtomicWrite::Failed: break;
+    }
+    return Err{E::Io};
+}
+
+}  // namespace orv::store

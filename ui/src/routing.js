@@ -1,0 +1,71 @@
+// Screens and routing: which of the six screens shows follows the stores' states.
+import { $, answersTrue, drop, invoke } from './dom.js';
+import { syncIdleTimer } from './idle.js';
+import { refreshLevel } from './look.js';
+import { state } from './state.js';
+import { enterVault } from './store-screens.js';
+import { enterTotp, refreshTotpForgotLink, stopTotpTimer } from './totp.js';
+
+export const screens = {
+  create: $('screen-create'),
+  unlock: $('screen-unlock'),
+  vault: $('screen-vault'),
+  totpCreate: $('screen-totp-create'),
+  totpUnlock: $('screen-totp-unlock'),
+  totp: $('screen-totp'),
+};
+
+export let currentSpace = 'passwords';
+
+export function show(name) {
+  // Under the notepad every screen stays hidden; routing goes on behind it.
+  for (const [key, elem] of Object.entries(screens)) elem.hidden = state.inDecoy || key !== name;
+  syncIdleTimer();
+  if (name === 'create') $('create-pw').focus();
+  else if (name === 'unlock') $('unlock-pw').focus();
+}
+
+export async function route() {
+  state.vaultOpen = (await invoke('is_unlocked')) === true;
+  if (state.vaultOpen) {
+    await enterVault();
+  } else if ((await invoke('vault_exists')) === true) {
+    await refreshLevel();
+    await refreshForgotLink();
+    show('unlock');
+  } else {
+    show('create');
+  }
+}
+
+export async function routeTotp() {
+  state.totpOpen = (await invoke('totp_is_unlocked')) === true;
+  if (state.totpOpen) {
+    await enterTotp();
+  } else if ((await invoke('totp_exists')) === true) {
+    await refreshTotpForgotLink();
+    show('totpUnlock');
+    $('totp-unlock-pw').focus();
+  } else {
+    show('totpCreate');
+    $('totp-create-pw').focus();
+  }
+}
+
+export async function switchSpace(space) {
+  currentSpace = space;
+  $('tab-passwords').classList.toggle('is-active', space === 'passwords');
+  $('tab-totp').classList.toggle('is-active', space === 'totp');
+  stopTotpTimer();
+  if (space === 'totp') await routeTotp();
+  else await route();
+}
+
+export async function refreshForgotLink() {
+  $('forgot-link').hidden = !(await answersTrue('vault_has_recovery'));
+}
+
+export function wireRouting() {
+  $('tab-passwords').addEventListener('click', () => switchSpace('passwords').catch(drop));
+  $('tab-totp').addEventListener('click', () => switchSpace('totp').catch(drop));
+}

@@ -1,0 +1,289 @@
+// The vault workspace's entry list: favourites, groups and ungrouped entries,
+// the search, the row and group menus.
+import { $, closeAllMenus, drop, el, icon, invoke, menuItem, openMenu } from './dom.js';
+import { on } from './events.js';
+import { matches } from './pure/search.js';
+import { refreshLevel } from './look.js';
+import { clearSelection, state } from './state.js';
+import { errText, t } from './translate.js';
+import { renderDetail, selectEntry } from './workspace-detail.js';
+import { openModal } from './workspace-editor.js';
+import { doDeleteGroup, isFolded, openGroupModal, toggleGroup, toggleGroupFavorite } from './workspace-groups.js';
+import { setPwnedIndicator } from './workspace-health.js';
+
+let filterText = '';
+
+// Loads what the workspace draws; the list and detail pane draw from these.
+export async function renderVault() {
+  await refreshLevel();
+  state.groups = await invoke('list_groups');
+  state.favGroups = await invoke('list_group_favorites');
+  state.entries = await invoke('list_entries');
+  drawEntries();
+  renderDetail();
+}
+
+// Rows are clones of one row built once: at thousands of entries, cloning
+// costs about half of building each row's nodes (and their script wrappers).
+let entryRowModel = null;
+
+function entryRowTemplate() {
+  if (entryRowModel) return entryRowModel;
+  const li = el('li', 'entry');
+  li.dataset.action = 'select';
+  li.append(el('span', 'entry__name'));
+  const actions = el('div', 'entry__actions');
+  const btn = el('button', 'entry__menu-btn');
+  btn.type = 'button';
+  btn.dataset.action = 'entry-menu';
+  btn.setAttribute('aria-label', 'Actions');
+  btn.append(icon('dots'));
+  const menu = el('div', 'menu');
+  menu.hidden = true;
+  actions.append(btn, menu);
+  li.append(actions);
+  entryRowModel = li;
+  return li;
+}
+
+function buildEntryRow(entry, grouped, draggable) {
+  const li = entryRowTemplate().cloneNode(true);
+  if (entry.id === state.selectedEntryId) li.classList.add('is-selected');
+  if (grouped) li.classList.add('entry--grouped');
+  li.dataset.id = entry.id;
+  li.draggable = draggable;
+  li.firstChild.textContent = entry.name;
+  li.lastChild.firstChild.dataset.id = entry.id;
+  if (entry.favorite) li.prepend(icon('star', 'entry__star'));
+  return li;
+}
+
+function buildGroupHeader(name, count, collapsed, draggable) {
+  const li = el('li', 'group');
+  if (collapsed) li.classList.add('is-collapsed');
+  li.dataset.group = name;
+  li.draggable = draggable;
+  const toggle = el('button', 'group__toggle');
+  toggle.type = 'button';
+  toggle.dataset.action = 'toggle-group';
+  toggle.dataset.group = name;
+  toggle.append(icon('caret', 'group__caret'));
+  if (state.favGroups.includes(name)) toggle.append(icon('star', 'group__star'));
+  toggle.append(el('span', 'group__name', name), el('span', 'group__count', String(count)));
+  const actions = el('div', 'group__actions');
+  const btn = el('button', 'group__menu-btn');
+  btn.type = 'button';
+  btn.dataset.action = 'group-menu';
+  btn.dataset.group = name;
+  btn.setAttribute('aria-label', 'Actions du groupe');
+  btn.append(icon('dots'));
+  const menu = el('div', 'menu');
+  menu.hidden = true;
+  actions.append(btn, menu);
+  li.append(toggle, actions);
+  return li;
+}
+
+function buildFavHeader(count) {
+  const li = el('li', 'group group--fav');
+  const block = el('div', 'group__toggle group__toggle--static');
+  block.append(
+    icon('star', 'group__star'),
+    el('span', 'group__name', t('fav.title')),
+    el('span', 'group__count', String(count)),
+  );
+  li.append(block);
+  return li;
+}
+
+export function drawEntries() {
+  $('vault-err').textContent = '';
+  const list = $('entry-list');
+  list.replaceChildren();
+  const searching = filterText.trim() !== '';
+  const draggable = !searching;
+  const shown = state.entries.filter((e) => matches(e, filterText));
+  const items = [];
+  let pool = shown;
+  if (!searching) {
+    const favs = shown.filter((e) => e.favorite);
+    if (favs.length) {
+      items.push(buildFavHeader(favs.length));
+      for (const e of favs) items.push(buildEntryRow(e, true, draggable));
+    }
+    pool = shown.filter((e) => !e.favorite);
+  }
+  // An entry whose group is not in the vault's list counts as ungrouped.
+  const known = new Set(state.groups);
+  const byGroup = new Map(state.groups.map((g) => [g, []]));
+  for (const e of pool) {
+    if (e.group === '' || !known.has(e.group)) items.push(buildEntryRow(e, false, draggable));
+    else byGroup.get(e.group).push(e);
+  }
+  const order = searching
+    ? state.groups
+    : [
+        ...state.groups.filter((g) => state.favGroups.includes(g)),
+        ...state.groups.filter((g) => !state.favGroups.includes(g)),
+      ];
+  for (const name of order) {
+    const members = byGroup.get(name);
+    if (searching && !members.length) continue;
+    const collapsed = !searching && isFolded(name);
+    items.push(buildGroupHeader(name, members.length, collapsed, draggable));
+    if (!collapsed) for (const e of members) items.push(buildEntryRow(e, true, draggable));
+  }
+  list.append(...items);
+  $('vault-empty').hidden = items.length > 0;
+}
+
+function onSearch(e) {
+  filterText = e.target.value;
+  drawEntries();
+}
+
+function entryMenuItem(label, action, id, danger) {
+  const b = menuItem(label, action, danger);
+  b.dataset.id = id;
+  return b;
+}
+
+function groupMenuItem(label, action, group, danger) {
+  const b = menuItem(label, action, danger);
+  b.dataset.group = group;
+  return b;
+}
+
+function toggleEntryMenu(btn) {
+  const id = btn.dataset.id;
+  openMenu(btn, [
+    entryMenuItem(t('btn.edit'), 'edit-entry-row', id),
+    entryMenuItem(t('btn.delete'), 'delete-entry-row', id, true),
+  ]);
+}
+
+function toggleGroupMenu(btn) {
+  const g = btn.dataset.group;
+  openMenu(btn, [
+    groupMenuItem(t(state.favGroups.includes(g) ? 'group.unpin' : 'group.pin'), 'toggle-group-fav', g),
+    groupMenuItem(t('btn.rename'), 'rename-group', g),
+    groupMenuItem(t('btn.delete'), 'delete-group', g, true),
+  ]);
+}
+
+function onListClick(e) {
+  const target = e.target.closest('[data-action]');
+  if (!target || !$('entry-list').contains(target)) return;
+  const { id, group } = target.dataset;
+  const menu = target.closest('.menu');
+  switch (target.dataset.action) {
+    case 'select':
+      selectEntry(id);
+      break;
+    case 'entry-menu':
+      toggleEntryMenu(target);
+      break;
+    case 'edit-entry-row':
+      closeAllMenus();
+      startEditEntry(id);
+      break;
+    case 'delete-entry-row':
+      menu.replaceChildren(
+        entryMenuItem(t('btn.confirm'), 'confirm-del-row', id, true),
+        entryMenuItem(t('btn.cancel'), 'cancel-del-row', id),
+      );
+      break;
+    case 'confirm-del-row':
+      closeAllMenus();
+      deleteEntryById(id);
+      break;
+    case 'cancel-del-row':
+      closeAllMenus();
+      break;
+    case 'toggle-group':
+      toggleGroup(group);
+      break;
+    case 'group-menu':
+      toggleGroupMenu(target);
+      break;
+    case 'toggle-group-fav':
+      closeAllMenus();
+      toggleGroupFavorite(group);
+      break;
+    case 'rename-group':
+      closeAllMenus();
+      openGroupModal(group);
+      break;
+    case 'delete-group':
+      menu.replaceChildren(
+        groupMenuItem(t('btn.delete'), 'confirm-del-group', group, true),
+        groupMenuItem(t('btn.cancel'), 'cancel-del-group', group),
+      );
+      break;
+    case 'confirm-del-group':
+      closeAllMenus();
+      doDeleteGroup(group);
+      break;
+    case 'cancel-del-group':
+      closeAllMenus();
+      break;
+    default:
+      break;
+  }
+}
+
+// A click outside any actions block closes the menus; a target the click
+// already removed (the replaced Delete item) is not outside.
+function onDocumentClick(e) {
+  if (!e.target.isConnected) return;
+  if (e.target.closest('.group__actions, .entry__actions, .detail__actions, .setting__actions')) return;
+  closeAllMenus();
+}
+
+async function startEditEntry(id) {
+  const entry = state.entries.find((e) => e.id === id);
+  if (!entry) return;
+  let password;
+  try {
+    password = await invoke('reveal_password', { id });
+  } catch (e) {
+    $('vault-err').textContent = errText(e);
+    return;
+  }
+  openModal(entry, password);
+}
+
+async function deleteEntryById(id) {
+  $('vault-err').textContent = '';
+  let failure = '';
+  try {
+    await invoke('delete_entry', { id });
+  } catch (e) {
+    failure = errText(e);
+  }
+  if (id === state.selectedEntryId) clearSelection();
+  setPwnedIndicator(null);
+  await renderVault().catch(drop);
+  if (failure) $('vault-err').textContent = failure;
+}
+
+export function wireList() {
+  const list = $('entry-list');
+  list.addEventListener('click', onListClick);
+  list.addEventListener('scroll', closeAllMenus);
+  $('search').addEventListener('input', onSearch);
+  $('add-btn').addEventListener('click', () => openModal(null, ''));
+  document.addEventListener('click', onDocumentClick);
+  on('lang', () => {
+    if (!$('screen-vault').hidden) {
+      drawEntries();
+      renderDetail();
+    }
+  });
+  // The hidden workspace keeps nothing of the vault either.
+  on('locked', (store) => {
+    if (store !== 'vault') return;
+    setPwnedIndicator('none');
+    for (const id of ['entry-list', 'detail', 'f-group', 'health-body']) $(id).replaceChildren();
+  });
+}
