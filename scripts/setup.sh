@@ -15,6 +15,7 @@ packages=(
   chromium xclip xdotool python3-xlib
   dpkg-dev file desktop-file-utils appstream lintian
   clang-16 libclang-rt-16-dev
+  clang-format-16 clang-tidy-16
 )
 
 missing=()

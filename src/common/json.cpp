@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <ranges>
 #include <locale.h>
 #include <system_error>
 
@@ -35,8 +36,8 @@ Value::~Value() = default;
 
 const Value* Value::find_last(std::string_view key) const {
     if (kind != Kind::Object) return nullptr;
-    for (auto it = members.rbegin(); it != members.rend(); ++it) {
-        if (it->first == key) return &it->second;
+    for (const auto& m : std::views::reverse(members)) {
+        if (m.first == key) return &m.second;
     }
     return nullptr;
 }
@@ -93,7 +94,7 @@ std::size_t utf8_length(std::uint32_t cp) {
 // starting at p, or 0 when it is ill-formed (overlong, surrogate, beyond
 // U+10FFFF, truncated, stray continuation byte).
 std::size_t utf8_sequence(const unsigned char* p, const unsigned char* end) {
-    const std::size_t left = static_cast<std::size_t>(end - p);
+    const auto left = static_cast<std::size_t>(end - p);
     const unsigned char b0 = p[0];
     auto cont = [](unsigned char b) { return b >= 0x80 && b <= 0xBF; };
     if (b0 >= 0xC2 && b0 <= 0xDF) {

@@ -26,7 +26,7 @@ void wipe(std::string& s) {
 }
 
 // Deeper than any request's calls go; the cost is one memset per request.
-constexpr std::size_t stack_wipe_size = 64 * 1024;
+constexpr std::size_t stack_wipe_size = std::size_t{64} * 1024;
 
 [[gnu::noinline]] void wipe_stack() {
     unsigned char area[stack_wipe_size];

@@ -23,7 +23,7 @@ struct Pages {
 };
 
 Pages& pages() {
-    static Pages* p = new Pages;  // never destroyed: keys may outlive static teardown
+    static auto* p = new Pages;  // never destroyed: keys may outlive static teardown
     return *p;
 }
 
@@ -35,6 +35,7 @@ std::uintptr_t page_size() {
 // The system calls themselves: AddressSanitizer turns the libc wrappers into
 // no-ops, which would hide whether the pages are really locked.
 long page_call(long call, std::uintptr_t page) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): a page address rounded down from a real pointer
     return ::syscall(call, reinterpret_cast<void*>(page), page_size());
 }
 

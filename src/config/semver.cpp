@@ -59,14 +59,14 @@ std::strong_ordering compare_identifier(std::string_view a, std::string_view b) 
 }  // namespace
 
 std::strong_ordering semver_precedence(const SemVer& a, const SemVer& b) {
-    if (auto c = a.major <=> b.major; c != 0) return c;
-    if (auto c = a.minor <=> b.minor; c != 0) return c;
-    if (auto c = a.patch <=> b.patch; c != 0) return c;
+    if (auto c = a.major <=> b.major; std::is_neq(c)) return c;
+    if (auto c = a.minor <=> b.minor; std::is_neq(c)) return c;
+    if (auto c = a.patch <=> b.patch; std::is_neq(c)) return c;
     if (a.pre.empty() || b.pre.empty()) return a.pre.empty() <=> b.pre.empty();
     std::string_view ra = a.pre;
     std::string_view rb = b.pre;
     while (!ra.empty() && !rb.empty()) {
-        if (auto c = compare_identifier(next_identifier(ra), next_identifier(rb)); c != 0) return c;
+        if (auto c = compare_identifier(next_identifier(ra), next_identifier(rb)); std::is_neq(c)) return c;
     }
     return !ra.empty() <=> !rb.empty();
 }

@@ -188,8 +188,9 @@ void Driver::handle_line(std::string& line) {
         request.args.kind = json::Kind::Object;
     }
     json::wipe(msg);
-    request.responder = Responder([this, prefix](Outcome o) { emit_line(answer_line(prefix, o.ok, o.text)); });
+    request.responder = Responder([this, prefix](const Outcome& o) { emit_line(answer_line(prefix, o.ok, o.text)); });
     if (!dispatch_command(app_, std::move(request))) {
+        // NOLINTNEXTLINE(bugprone-use-after-move): a refused request is left untouched
         request.responder.answer(fail(not_found_text(request.name)));
     }
 }

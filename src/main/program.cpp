@@ -38,7 +38,7 @@ namespace orv::platform::linux_host {
 
 namespace {
 
-constexpr std::size_t builder_stack = 8 * 1024 * 1024;
+constexpr std::size_t builder_stack = std::size_t{8} * 1024 * 1024;
 constexpr int startup_failure = 101;
 
 [[noreturn]] void fail_start(const std::string& why) {

@@ -167,10 +167,12 @@ Result<long, HttpsError> perform(const HttpsRequest& request, const BodySink& si
 
     std::unique_ptr<curl_slist, ListDeleter> headers;
     for (const auto& [name, value] : request.headers) {
-        const std::string line = name + ": " + value;
+        std::string line = name;
+        line += ": ";
+        line += value;
         curl_slist* next = curl_slist_append(headers.get(), line.c_str());
         if (next == nullptr) return Err(failure(HttpsFailure::Request, t, "out of memory"));
-        headers.release();
+        static_cast<void>(headers.release());  // next holds the old list
         headers.reset(next);
     }
 
@@ -198,9 +200,9 @@ Result<long, HttpsError> perform(const HttpsRequest& request, const BodySink& si
     // headers are in and the status known; on_body keeps the cap instead.
     if (headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
     curl_blob blob{};
-    if (*roots) {
-        blob.data = (*roots)->data();
-        blob.len = (*roots)->size();
+    if (auto& pem = *roots) {
+        blob.data = pem->data();
+        blob.len = pem->size();
         blob.flags = CURL_BLOB_NOCOPY;
         curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &blob);
     } else {

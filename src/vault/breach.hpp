@@ -27,7 +27,7 @@ struct PwnedCount {
 
 void write_json(json::Writer& w, const PwnedCount& count);
 
-inline constexpr std::size_t range_body_cap = 10 * 1024 * 1024;
+inline constexpr std::size_t range_body_cap = std::size_t{10} * 1024 * 1024;
 inline constexpr const char* range_url_variable = "ORVANE_PWNED_URL";
 inline constexpr const char* default_range_url = "https://api.pwnedpasswords.com";
 

@@ -140,7 +140,7 @@ namespace {
 std::vector<std::size_t> place_entries(std::vector<Entry>& entries, const std::vector<EntryOrder>& order,
                                        std::vector<std::pair<std::size_t, std::string>>* previous) {
     // Index of each id held by exactly one entry; a shared id maps to none.
-    constexpr std::size_t shared = static_cast<std::size_t>(-1);
+    constexpr auto shared = static_cast<std::size_t>(-1);
     std::unordered_map<std::string_view, std::size_t> by_id;
     by_id.reserve(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {

@@ -37,7 +37,7 @@ constexpr auto entry_shape = make_shape("Entry", entry_fields);
 // The keys and punctuation of an entry with every text empty, the times
 // at 20 characters, and a comma before it; the same for a custom field.
 constexpr std::size_t entry_frame = 192;
-constexpr std::size_t list_item_frame = entry_frame - (sizeof "\"password\":\"\"," - 1);
+constexpr std::size_t list_item_frame = entry_frame - (sizeof R"("password":"",)" - 1);
 constexpr std::size_t field_frame = 40;
 
 template <class Record>

@@ -27,7 +27,7 @@ const json::Value& argument_value(std::string_view command, const json::Value& b
 SecretString Args::secret(std::string_view key) {
     // Built from a view and the read text wiped, so no short-string copy
     // stays behind on the stack.
-    std::string read = take<std::string>(key);
+    auto read = take<std::string>(key);
     SecretString out{std::string_view(read)};
     wipe(read);
     return out;

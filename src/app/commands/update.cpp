@@ -31,16 +31,18 @@ Outcome app_version(App& app, Args&) { return ok_text(app.context.identity.versi
 Outcome check_update(App& app, Args&) {
     auto found = check(app, config::update_settings(app.context));
     if (!found) return fail(check_failed_key);
-    if (!*found) return ok_null();
-    return ok_json(update_info_json(**found));
+    const auto& release = *found;
+    if (!release) return ok_null();
+    return ok_json(update_info_json(*release));
 }
 
 Outcome install_update(App& app, Args&) {
     const config::UpdateSettings settings = config::update_settings(app.context);
     auto found = check(app, settings);
     if (!found) return fail(check_failed_key);
-    if (!*found) return fail(no_update_key);
-    if (!install_release(**found, settings.pubkey, app.services.opener)) return fail(install_failed_key);
+    const auto& release = *found;
+    if (!release) return fail(no_update_key);
+    if (!install_release(*release, settings.pubkey, app.services.opener)) return fail(install_failed_key);
     // The opener has the package: the program ends and the page gets no answer.
     app.quit(0);
     return ok_null();

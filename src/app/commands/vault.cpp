@@ -26,7 +26,8 @@ Outcome create_vault(App& app, Args& args) {
     const bool with_recovery = args.boolean("withRecovery");
     auto code = app.vault.create(vault_path_resolver(app.services.folders, app.context), password.view(), level, with_recovery);
     if (!code) return fail_vault(code.error());
-    return *code ? ok_secret(**code) : ok_null();
+    auto& recovery = *code;
+    return recovery ? ok_secret(*recovery) : ok_null();
 }
 
 Outcome unlock_vault(App& app, Args& args) {

@@ -8,7 +8,7 @@ namespace orv::app {
 
 namespace {
 
-constexpr std::size_t max_manifest = 1024 * 1024;
+constexpr std::size_t max_manifest = std::size_t{1024} * 1024;
 
 }  // namespace
 
@@ -23,7 +23,7 @@ CheckResult judge_manifest(long status, std::string_view body, const config::Sem
     if (status < 200 || status > 299) return Err(CheckFailure::Status);
     auto release = parse_manifest(body);
     if (!release) return Err(CheckFailure::Manifest);
-    if (config::semver_precedence(release->semver, running) <= 0) return std::optional<Release>();
+    if (std::is_lteq(config::semver_precedence(release->semver, running))) return std::optional<Release>();
     if (!release->package) return Err(CheckFailure::NoPackage);
     return std::optional<Release>(std::move(*release));
 }

@@ -23,7 +23,7 @@ enum class InstallFailure : std::uint8_t {
 };
 
 // The largest package accepted, downloaded or unpacked.
-inline constexpr std::size_t max_package = 512 * 1024 * 1024;
+inline constexpr std::size_t max_package = std::size_t{512} * 1024 * 1024;
 
 // The key of a `pubkey` setting: Base64 of a minisign public-key file.
 std::optional<MinisignKey> update_key(std::string_view pubkey);

@@ -29,7 +29,7 @@ public:
 
     // A launch must send its whole message within this time and size, or it is dropped.
     static constexpr std::chrono::milliseconds deadline{2000};
-    static constexpr std::size_t max_message = 64 * 1024;
+    static constexpr std::size_t max_message = std::size_t{64} * 1024;
     // Launches read at the same time; a new one beyond this drops the oldest.
     static constexpr std::size_t max_pending = 8;
 
