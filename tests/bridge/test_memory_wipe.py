@@ -29,22 +29,43 @@ def writable_regions(pid):
                 yield start, end, name
 
 
+# Larger mappings are a sanitizer's shadow memory (terabytes, reserved), which
+# holds no program data; the driver's own heap never comes near this.
+LARGEST_REGION = 1 << 38
+CHUNK = 64 << 20
+OVERLAP = 256  # longer than any needle, so none is split unseen
+
+
+def blocks(mem, start, end):
+    """The region in chunks that overlap, each with its address."""
+    at = start
+    while at < end:
+        mem.seek(at)
+        yield at, mem.read(min(CHUNK + OVERLAP, end - at))
+        at += CHUNK
+
+
 def scan(pid, found_in):
     """Names of the secrets found in the writable memory of `pid`, with where."""
     hits = []
     with open(f"/proc/{pid}/mem", "rb", buffering=0) as mem:
         for start, end, name in writable_regions(pid):
+            if end - start > LARGEST_REGION:
+                continue
+            found = set()
             try:
-                mem.seek(start)
-                block = mem.read(end - start)
+                for base, block in blocks(mem, start, end):
+                    for label, patterns in found_in.items():
+                        if label in found:
+                            continue
+                        for pattern in patterns:
+                            at = block.find(pattern)
+                            if at >= 0:
+                                hits.append((label, hex(base + at), name or "anonymous"))
+                                found.add(label)
+                                break
             except OSError:
                 continue
-            for label, patterns in found_in.items():
-                for pattern in patterns:
-                    at = block.find(pattern)
-                    if at >= 0:
-                        hits.append((label, hex(start + at), name or "anonymous"))
-                        break
     return hits
 
 
