@@ -61,12 +61,15 @@ BigVault& big_vault() {
     return vault;
 }
 
-// The command's whole work: the JSON answer written under the lock.
+// The command's whole work: copy the rows under the lock, then write the JSON answer.
 void BM_ListEntries(benchmark::State& s) {
     BigVault& v = big_vault();
     for (auto _ : s) {
-        auto text = list_entries(v.state);
-        benchmark::DoNotOptimize(text);
+        auto items = list_entries(v.state);
+        std::string out;
+        json::Writer w(out);
+        write_json(w, *items);
+        benchmark::DoNotOptimize(out);
     }
 }
 BENCHMARK(BM_ListEntries)->Unit(benchmark::kMillisecond);

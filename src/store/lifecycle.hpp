@@ -2,7 +2,6 @@
 // only where a store's state is instantiated.
 #pragma once
 
-#include "common/heap.hpp"
 #include "common/random.hpp"
 #include "common/read_file.hpp"
 #include "crypto/recovery.hpp"
@@ -158,12 +157,9 @@ auto StoreState<Kind>::install(Open&& open) -> R<Done> {
 
 template <class Kind>
 void StoreState<Kind>::lock() {
-    {
-        auto guard = mu_.lock();
-        if (guard.poisoned()) return;
-        open_.reset();
-    }
-    release_free_heap();
+    auto guard = mu_.lock();
+    if (guard.poisoned()) return;
+    open_.reset();
 }
 
 template <class Kind>

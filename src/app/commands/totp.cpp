@@ -82,8 +82,8 @@ Outcome lock_totp(App& app, Args&) {
 }
 
 Outcome list_totp(App& app, Args&) {
-    auto text = totp::list_totp(app.totp);
-    return text ? ok_json(std::move(*text)) : fail_totp(text.error());
+    auto items = totp::list_totp(app.totp);
+    return items ? ok_json(json_list(*items)) : fail_totp(items.error());
 }
 
 Outcome totp_codes(App& app, Args&) {
