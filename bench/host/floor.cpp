@@ -30,14 +30,16 @@ std::string floor_page(std::size_t bytes) {
 
 void serve(WebKitURISchemeRequest* request, gpointer data) {
     const auto* page = static_cast<const std::string*>(data);
-    GInputStream* stream = g_memory_input_stream_new_from_data(page->data(), static_cast<gssize>(page->size()), nullptr);
+    GInputStream* stream =
+        g_memory_input_stream_new_from_data(page->data(), static_cast<gssize>(page->size()), nullptr);
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(page->size()));
     g_object_unref(stream);
     webkit_uri_scheme_response_set_content_type(response, "text/html; charset=utf-8");
     webkit_uri_scheme_response_set_status(response, 200, "OK");
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Content-Type", "text/html; charset=utf-8");
-    soup_message_headers_append(headers, "Content-Security-Policy", "default-src 'self'; style-src 'unsafe-inline'");
+    soup_message_headers_append(headers, "Content-Security-Policy",
+                                "default-src 'self'; style-src 'unsafe-inline'");
     webkit_uri_scheme_response_set_http_headers(response, headers);
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
@@ -64,7 +66,8 @@ int main(int argc, char** argv) {
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
 
     WebKitSettings* settings = orv::platform::linux_host::new_page_settings(false);
-    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings, nullptr));
+    GtkWidget* view =
+        GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings, nullptr));
     g_object_unref(settings);
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

@@ -59,7 +59,8 @@ orv::vault::OpenVault big_vault() {
     v.kdf = orv::level_params("normal");
     v.data_key.resize(32);
     orv::random_bytes(v.data_key.data(), 32);
-    v.password_wrap = {std::vector<std::uint8_t>(16), std::vector<std::uint8_t>(24), std::vector<std::uint8_t>(48)};
+    v.password_wrap = {std::vector<std::uint8_t>(16), std::vector<std::uint8_t>(24),
+                       std::vector<std::uint8_t>(48)};
     for (int i = 0; i < 10000; ++i) {
         orv::vault::Entry e;
         e.id = "AAAAAAAAAAAA" + std::to_string(10000 + i);
@@ -142,7 +143,8 @@ int main(int argc, char** argv) {
     for (const char* level : levels) {
         const double unlock = reporter.medians["unlock/" + std::string(level)];
         const double derive = reporter.medians["derive/" + std::string(level)];
-        if (unlock > 0 && derive > 0) std::printf("%-8s %12.1f %12.1f %12.3f\n", level, unlock, derive, unlock / derive);
+        if (unlock > 0 && derive > 0)
+            std::printf("%-8s %12.1f %12.1f %12.3f\n", level, unlock, derive, unlock / derive);
     }
     std::printf("write_10k median: %.2f ms (budget 30 ms)\n", reporter.medians["write_10k"]);
     benchmark::Shutdown();

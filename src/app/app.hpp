@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/bridge/command.hpp"
-#include "app/identity.hpp"
 #include "app/bridge/worker_pool.hpp"
+#include "app/identity.hpp"
 #include "config/app_context.hpp"
 #include "platform/platform.hpp"
 #include "totp/session.hpp"

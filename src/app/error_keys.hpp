@@ -43,11 +43,10 @@ inline constexpr std::string_view update_none = "e.updateNone";
 inline constexpr std::string_view update_install = "e.updateInstall";
 
 inline constexpr std::array all = {
-    already_exists, not_found,       locked,       wrong_password, entry_not_found, group_exists,
-    group_name_empty, no_recovery,   corrupt,      internal,       totp_exists,     totp_not_found,
-    totp_locked,    totp_corrupt,    invalid_secret, gen_charset,  gen_length,      gen_failed,
-    hibp_failed,    hibp_unreadable, csv_invalid,  csv_empty,      copy_failed,     bad_backup,
-    vault_at_location, update_check, update_none,  update_install,
+    already_exists, not_found,   locked,     wrong_password,    entry_not_found, group_exists,    group_name_empty,
+    no_recovery,    corrupt,     internal,   totp_exists,       totp_not_found,  totp_locked,     totp_corrupt,
+    invalid_secret, gen_charset, gen_length, gen_failed,        hibp_failed,     hibp_unreadable, csv_invalid,
+    csv_empty,      copy_failed, bad_backup, vault_at_location, update_check,    update_none,     update_install,
 };
 
 }  // namespace orv::app::errors

@@ -35,13 +35,14 @@ std::optional<std::string> close_to_others(const std::filesystem::path& path, bo
     if (kind_ok && (st.st_mode & others_bits) != 0) {
         const std::string text = path_text(path);
         if (st.st_uid != ::geteuid()) {
-            line = "Orvane: " + text + " is open to other users (" + octal(st.st_mode) + ") and is not ours to close";
+            line =
+                "Orvane: " + text + " is open to other users (" + octal(st.st_mode) + ") and is not ours to close";
         } else {
             const mode_t narrowed = st.st_mode & 07700;
-            line =
-                ::fchmod(fd, narrowed) == 0
-                    ? "Orvane: " + text + " was open to other users (" + octal(st.st_mode) + "), now " + octal(narrowed)
-                    : "Orvane: " + text + " is open to other users (" + octal(st.st_mode) + ") and cannot be closed";
+            line = ::fchmod(fd, narrowed) == 0 ? "Orvane: " + text + " was open to other users (" +
+                                                     octal(st.st_mode) + "), now " + octal(narrowed)
+                                               : "Orvane: " + text + " is open to other users (" +
+                                                     octal(st.st_mode) + ") and cannot be closed";
         }
     }
     ::close(fd);

@@ -48,7 +48,8 @@ Result<bool, std::string> export_vault(App& app) {
     options.fallback_name = vault::vault_fallback_name;
     options.make_folders = false;
     options.unique_temp = true;
-    if (write_file_atomic(*chosen, *bytes, options) != AtomicWrite::Ok) return Err{std::string(errors::copy_failed)};
+    if (write_file_atomic(*chosen, *bytes, options) != AtomicWrite::Ok)
+        return Err{std::string(errors::copy_failed)};
     return true;
 }
 
@@ -62,7 +63,8 @@ Result<bool, std::string> restore_vault(App& app) {
     const auto bytes = read_file(*chosen);
     if (!bytes) return Err{internal};
     if (!vault::is_valid_backup(*bytes)) return Err{std::string(errors::bad_backup)};
-    auto restored = vault::restore_vault_file(app.vault, vault_path_resolver(app.services.folders, app.context), *bytes);
+    auto restored =
+        vault::restore_vault_file(app.vault, vault_path_resolver(app.services.folders, app.context), *bytes);
     if (!restored) return Err{std::string(vault_error_key(restored.error()))};
     return true;
 }

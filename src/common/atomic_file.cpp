@@ -1,10 +1,10 @@
 #include "common/atomic_file.hpp"
 
-#include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
 
 #include "common/random.hpp"
 #include "common/utf8.hpp"
@@ -137,7 +137,8 @@ bool make_private_dirs(const fs::path& folder) {
     return errno == EEXIST && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-AtomicWrite write_file_atomic(const fs::path& requested, std::string_view bytes, const AtomicWriteOptions& options) {
+AtomicWrite write_file_atomic(const fs::path& requested, std::string_view bytes,
+                              const AtomicWriteOptions& options) {
     // Resolved once: the temporary file, the rename and the folder flush all
     // happen beside the file the link leads to, never over the link itself.
     const auto destination = link_destination(requested);

@@ -17,13 +17,13 @@
 
 #include "common/secret.hpp"
 
+#include <locale.h>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <ranges>
-#include <locale.h>
 #include <system_error>
 
 namespace orv::json {
@@ -86,9 +86,7 @@ void append_utf8(std::string& out, std::uint32_t cp) {
     }
 }
 
-std::size_t utf8_length(std::uint32_t cp) {
-    return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
-}
+std::size_t utf8_length(std::uint32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
 
 // Length of the well-formed UTF-8 sequence (RFC 3629) of two or more bytes
 // starting at p, or 0 when it is ill-formed (overlong, surrogate, beyond
@@ -131,7 +129,11 @@ template <bool Build>
 class Pass {
 public:
     Pass(std::string_view text, std::vector<std::size_t>& counts, bool lenient)
-        : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), counts_(counts), lenient_(lenient) {}
+        : begin_(text.data()),
+          p_(text.data()),
+          end_(text.data() + text.size()),
+          counts_(counts),
+          lenient_(lenient) {}
 
     // Reads the whole text into `root` (ignored when !Build).
     bool run(Value& root) {
@@ -310,32 +312,32 @@ private:
 
     bool scalar(Value& v) {
         switch (*p_) {
-            case '"':
-                if constexpr (Build) {
-                    if (!string(v.text)) return false;
-                    v.kind = text_ok_ ? Kind::String : Kind::Unread;
-                    return true;
-                } else {
-                    std::string unused;
-                    return string(unused, false);
-                }
-            case 't':
-                if (!literal("true")) return false;
-                v.kind = Kind::Bool;
-                v.boolean = true;
+        case '"':
+            if constexpr (Build) {
+                if (!string(v.text)) return false;
+                v.kind = text_ok_ ? Kind::String : Kind::Unread;
                 return true;
-            case 'f':
-                if (!literal("false")) return false;
-                v.kind = Kind::Bool;
-                v.boolean = false;
-                return true;
-            case 'n':
-                if (!literal("null")) return false;
-                v.kind = Kind::Null;
-                return true;
-            default:
-                if (*p_ == '-' || (*p_ >= '0' && *p_ <= '9')) return number(v);
-                return fail("unexpected character");
+            } else {
+                std::string unused;
+                return string(unused, false);
+            }
+        case 't':
+            if (!literal("true")) return false;
+            v.kind = Kind::Bool;
+            v.boolean = true;
+            return true;
+        case 'f':
+            if (!literal("false")) return false;
+            v.kind = Kind::Bool;
+            v.boolean = false;
+            return true;
+        case 'n':
+            if (!literal("null")) return false;
+            v.kind = Kind::Null;
+            return true;
+        default:
+            if (*p_ == '-' || (*p_ >= '0' && *p_ <= '9')) return number(v);
+            return fail("unexpected character");
         }
     }
 
@@ -490,16 +492,16 @@ private:
             if (p_ == end_) return fail("unterminated string");
             char simple = 0;
             switch (*p_) {
-                case '"': simple = '"'; break;
-                case '\\': simple = '\\'; break;
-                case '/': simple = '/'; break;
-                case 'b': simple = '\b'; break;
-                case 'f': simple = '\f'; break;
-                case 'n': simple = '\n'; break;
-                case 'r': simple = '\r'; break;
-                case 't': simple = '\t'; break;
-                case 'u': break;
-                default: p_ = escape; return fail("invalid escape");
+            case '"': simple = '"'; break;
+            case '\\': simple = '\\'; break;
+            case '/': simple = '/'; break;
+            case 'b': simple = '\b'; break;
+            case 'f': simple = '\f'; break;
+            case 'n': simple = '\n'; break;
+            case 'r': simple = '\r'; break;
+            case 't': simple = '\t'; break;
+            case 'u': break;
+            default: p_ = escape; return fail("invalid escape");
             }
             ++p_;
             if (simple != 0) {
@@ -665,17 +667,17 @@ void append_quoted(std::string& out, std::string_view s) {
         if (p == end) break;
         const auto b = static_cast<unsigned char>(*p++);
         switch (b) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default: {
-                const char esc[] = {'\\', 'u', '0', '0', hex[b >> 4], hex[b & 0xF]};
-                out.append(esc, sizeof esc);
-            }
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default: {
+            const char esc[] = {'\\', 'u', '0', '0', hex[b >> 4], hex[b & 0xF]};
+            out.append(esc, sizeof esc);
+        }
         }
         run_end = plain_run_end(p, end);
     }

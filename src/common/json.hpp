@@ -40,7 +40,6 @@ struct Value {
     std::vector<Value> items;      // Kind::Array
     std::vector<Member> members;   // Kind::Object
 
-
     bool is_object() const { return kind == Kind::Object; }
     bool is_array() const { return kind == Kind::Array; }
     bool is_string() const { return kind == Kind::String; }

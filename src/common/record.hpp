@@ -40,7 +40,7 @@ struct Field {
 struct Shape {
     std::string_view name;  // "Entry" reads as "struct Entry"
     const Field* fields;
-    std::size_t count;      // at most 64
+    std::size_t count;  // at most 64
 };
 
 template <std::size_t N>

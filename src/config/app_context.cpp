@@ -17,7 +17,8 @@ namespace {
 #define ORVANE_UPDATE_PUBKEY ""
 #endif
 
-constexpr std::string_view policy = "default-src 'self'; img-src 'self' data:; style-src 'self'; script-src 'self'";
+constexpr std::string_view policy =
+    "default-src 'self'; img-src 'self' data:; style-src 'self'; script-src 'self'";
 
 WindowSpec main_window_spec() {
     WindowSpec w;

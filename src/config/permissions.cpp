@@ -10,11 +10,8 @@ namespace {
 
 // Every operation the page's bridge can name.
 constexpr std::string_view window_operations[] = {
-    "window.close",
-    "window.internal_toggle_maximize",
-    "window.minimize",
-    "window.start_dragging",
-    "window.toggle_maximize",
+    "window.close",          "window.internal_toggle_maximize", "window.minimize",
+    "window.start_dragging", "window.toggle_maximize",
 };
 
 bool valid_pattern(const std::string& pattern) {
@@ -52,8 +49,10 @@ CommandPermissions build_permissions() {
     return p;
 }
 
-bool operation_allowed(const CommandPermissions& p, std::string_view operation, std::string_view label, bool local) {
-    if (auto it = p.denied.find(operation); it != p.denied.end() && matches(it->second, label, local)) return false;
+bool operation_allowed(const CommandPermissions& p, std::string_view operation, std::string_view label,
+                       bool local) {
+    if (auto it = p.denied.find(operation); it != p.denied.end() && matches(it->second, label, local))
+        return false;
     auto it = p.allowed.find(operation);
     return it != p.allowed.end() && matches(it->second, label, local);
 }
@@ -63,8 +62,6 @@ bool command_allowed(const CommandPermissions& p, std::string_view label, bool l
     return local && !p.commands_gated;
 }
 
-std::string refusal_text(std::string_view operation) {
-    return std::string(operation) + " not allowed";
-}
+std::string refusal_text(std::string_view operation) { return std::string(operation) + " not allowed"; }
 
 }  // namespace orv::config

@@ -10,8 +10,8 @@
 namespace orv::config {
 
 struct PermissionGrant {
-    bool local = true;                     // the program's own page only
-    std::vector<std::string> windows;      // glob patterns over window labels
+    bool local = true;                 // the program's own page only
+    std::vector<std::string> windows;  // glob patterns over window labels
 };
 
 struct CommandPermissions {
@@ -24,7 +24,8 @@ struct CommandPermissions {
 CommandPermissions build_permissions();
 
 // Whether the page in window `label` (local: served by the program) may call `operation`.
-bool operation_allowed(const CommandPermissions& p, std::string_view operation, std::string_view label, bool local);
+bool operation_allowed(const CommandPermissions& p, std::string_view operation, std::string_view label,
+                       bool local);
 
 // Whether a program command may be called from such a page.
 bool command_allowed(const CommandPermissions& p, std::string_view label, bool local);

@@ -68,7 +68,8 @@ std::optional<std::vector<std::uint8_t>> xchacha_seal(const SecretBytes& key, st
 }
 
 std::optional<SecretBytes> xchacha_open(const SecretBytes& key, std::span<const std::uint8_t> nonce,
-                                        std::span<const std::uint8_t> ad, std::span<const std::uint8_t> ciphertext) {
+                                        std::span<const std::uint8_t> ad,
+                                        std::span<const std::uint8_t> ciphertext) {
     if (!sodium_ready() || key.size() != aead_key_size || nonce.size() != aead_nonce_size ||
         ciphertext.size() < aead_tag_size) {
         return std::nullopt;

@@ -21,6 +21,7 @@ bool xchacha_seal_in_place(const SecretBytes& key, std::span<const std::uint8_t>
                            std::span<const std::uint8_t> ad, std::span<std::uint8_t> buffer);
 
 std::optional<SecretBytes> xchacha_open(const SecretBytes& key, std::span<const std::uint8_t> nonce,
-                                        std::span<const std::uint8_t> ad, std::span<const std::uint8_t> ciphertext);
+                                        std::span<const std::uint8_t> ad,
+                                        std::span<const std::uint8_t> ciphertext);
 
 }  // namespace orv::detail

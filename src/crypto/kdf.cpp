@@ -33,8 +33,8 @@ bool argon2id_sodium(std::span<std::uint8_t> out, std::span<const std::uint8_t> 
     bool ok = sodium_ready() && params.parallelism == 1 && salt.size() == crypto_pwhash_SALTBYTES &&
               password.size() <= max_input &&
               crypto_pwhash(out.data(), out.size(), reinterpret_cast<const char*>(non_null(password)),
-                            password.size(), salt.data(), params.iterations,
-                            std::size_t{params.mem_kib} * 1024, crypto_pwhash_ALG_ARGON2ID13) == 0;
+                            password.size(), salt.data(), params.iterations, std::size_t{params.mem_kib} * 1024,
+                            crypto_pwhash_ALG_ARGON2ID13) == 0;
     if (!ok) sodium_memzero(out.data(), out.size());
     return ok;
 }

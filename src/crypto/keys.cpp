@@ -40,7 +40,8 @@ Result<SecretBytes, UnwrapError> unwrap_key(std::string_view password, const Kdf
     return SecretBytes::locked(plain->data(), plain->size());  // `plain` wipes itself
 }
 
-std::optional<KeyWrap> decode_wrap_fields(std::string_view salt, std::string_view nonce, std::string_view wrapped) {
+std::optional<KeyWrap> decode_wrap_fields(std::string_view salt, std::string_view nonce,
+                                          std::string_view wrapped) {
     KeyWrap wrap;
     auto s = base64_decode(salt);
     if (!s) return std::nullopt;

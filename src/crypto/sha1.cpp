@@ -19,8 +19,7 @@ const std::uint8_t* non_null(std::span<const std::uint8_t> s) {
 Sha1Digest sha1(std::span<const std::uint8_t> data) {
     Sha1Digest out{};
     unsigned int len = 0;
-    if (EVP_Digest(non_null(data), data.size(), out.data(), &len, EVP_sha1(), nullptr) != 1 ||
-        len != out.size()) {
+    if (EVP_Digest(non_null(data), data.size(), out.data(), &len, EVP_sha1(), nullptr) != 1 || len != out.size()) {
         throw std::runtime_error("SHA-1 unavailable");
     }
     return out;

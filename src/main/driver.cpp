@@ -162,13 +162,20 @@ void Driver::handle_line(std::string& line) {
         std::string out = prefix + "\"ok\":";
         json::Writer w(out);
         w.begin_object()
-            .key("title").string(s.title)
-            .key("icon").string(s.icon)
-            .key("visible").boolean(s.visible)
-            .key("trayShow").string(s.tray_show)
-            .key("trayQuit").string(s.tray_quit)
-            .key("trayTooltip").string(s.tray_tooltip)
-            .key("trayIcon").string(s.tray_icon)
+            .key("title")
+            .string(s.title)
+            .key("icon")
+            .string(s.icon)
+            .key("visible")
+            .boolean(s.visible)
+            .key("trayShow")
+            .string(s.tray_show)
+            .key("trayQuit")
+            .string(s.tray_quit)
+            .key("trayTooltip")
+            .string(s.tray_tooltip)
+            .key("trayIcon")
+            .string(s.tray_icon)
             .end_object();
         emit_line(out + "}");
         return;
@@ -188,7 +195,8 @@ void Driver::handle_line(std::string& line) {
         request.args.kind = json::Kind::Object;
     }
     json::wipe(msg);
-    request.responder = Responder([this, prefix](const Outcome& o) { emit_line(answer_line(prefix, o.ok, o.text)); });
+    request.responder =
+        Responder([this, prefix](const Outcome& o) { emit_line(answer_line(prefix, o.ok, o.text)); });
     if (!dispatch_command(app_, std::move(request))) {
         // NOLINTNEXTLINE(bugprone-use-after-move): a refused request is left untouched
         request.responder.answer(fail(not_found_text(request.name)));
@@ -196,9 +204,11 @@ void Driver::handle_line(std::string& line) {
 }
 
 int run_driver(int input, config::AppContext context, std::string opener) {
-    Driver driver([](const std::string& line) {
-        if (write_all(STDOUT_FILENO, line.data(), line.size())) write_all(STDOUT_FILENO, "\n", 1);
-    }, std::move(context), std::move(opener));
+    Driver driver(
+        [](const std::string& line) {
+            if (write_all(STDOUT_FILENO, line.data(), line.size())) write_all(STDOUT_FILENO, "\n", 1);
+        },
+        std::move(context), std::move(opener));
     // Read straight from the descriptor into buffers of ours, which are
     // wiped as lines leave them: a stream's own buffer would keep the last
     // requests, passwords included, for as long as the process runs.

@@ -142,7 +142,8 @@ void on_tray_item(Program& p, const char* id) {
 // Only the left button's release shows the window; the right click opens the
 // menu, which the tray does by itself.
 void on_tray_icon_event(Program& p, const TrayIconEvent& e) {
-    if (e.kind == TrayIconEvent::Kind::Click && e.button == TrayIconEvent::Button::Left && e.released) p.window->show();
+    if (e.kind == TrayIconEvent::Kind::Click && e.button == TrayIconEvent::Button::Left && e.released)
+        p.window->show();
 }
 
 // The start-up hook: tray first, then start at login, disguise and showing.
@@ -174,7 +175,8 @@ int run(int argc, char** argv) {
     case InstanceGuard::Role::Failed: fail_start(error);
     case InstanceGuard::Role::Primary: break;
     }
-    for (const auto& line : app::close_store_paths(p.folders, p.context)) std::fprintf(stderr, "%s\n", line.c_str());
+    for (const auto& line : app::close_store_paths(p.folders, p.context))
+        std::fprintf(stderr, "%s\n", line.c_str());
 
     set_process_environment();
     if (!open_desktop(argc, argv, p.context.identity.product_name, config::window_class))
@@ -189,8 +191,8 @@ int run(int argc, char** argv) {
     p.dialogs = std::make_unique<GtkDialogs>(p.window->gtk_window(), p.folders);
     const auto program = current_program().value_or(std::filesystem::path(p.args.empty() ? "" : p.args[0]));
     p.login = std::make_unique<DesktopAutostart>(p.folders, p.context.identity.product_name, program);
-    p.app = std::make_unique<app::App>(p.context, platform::Services{*p.dialogs, p.clipboard, *p.window, *p.tray,
-                                                                     p.folders, *p.login, p.opener});
+    p.app = std::make_unique<app::App>(
+        p.context, platform::Services{*p.dialogs, p.clipboard, *p.window, *p.tray, p.folders, *p.login, p.opener});
     p.window->attach(app::page_bridge(*p.app));
 
     SingleInstance& instance = *p.guard;

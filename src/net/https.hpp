@@ -20,8 +20,8 @@ struct HttpsRequest {
     std::string url;  // https:// only; anything else fails as Request
     std::vector<std::pair<std::string, std::string>> headers;
     std::size_t max_body = std::size_t{10} * 1024 * 1024;  // bytes of the final answer's body
-    long max_redirects = 5;                    // followed, https only
-    std::chrono::seconds connect_timeout{30};  // connection and TLS handshake
+    long max_redirects = 5;                                // followed, https only
+    std::chrono::seconds connect_timeout{30};              // connection and TLS handshake
     // No byte for this long fails, counted from the start (connecting
     // included) and restarted by every byte of any answer.
     std::chrono::seconds stall_timeout{30};

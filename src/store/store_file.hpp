@@ -62,7 +62,7 @@ Result<OpenStore<Kind>, typename Kind::Error> open_data(const FileV2<Kind>& file
 // payload), Crypto (derivation), WrongPassword (decryption).
 template <class Kind>
 Result<typename Kind::Payload, typename Kind::Error> open_file_v1(const FileV1<Kind>& file,
-                                                                   std::string_view password) {
+                                                                  std::string_view password) {
     using E = typename Kind::Error;
     auto salt = base64_decode(file.salt);
     auto nonce = salt ? base64_decode(file.nonce) : std::nullopt;
@@ -94,7 +94,8 @@ Result<std::string, typename Kind::Error> file_text(const OpenStore<Kind>& open)
     Kind::write_payload(payload, open);
     reserve_wiping(payload, aead_tag_size);
     payload.resize(payload.size() + aead_tag_size);
-    auto nonce = encrypt_in_place(open.data_key, {reinterpret_cast<std::uint8_t*>(payload.data()), payload.size()});
+    auto nonce =
+        encrypt_in_place(open.data_key, {reinterpret_cast<std::uint8_t*>(payload.data()), payload.size()});
     if (!nonce) {
         wipe(payload);
         return Err{Kind::Error::Crypto};

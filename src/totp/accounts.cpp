@@ -27,8 +27,7 @@ char32_t next_code_point(std::string_view s, std::size_t& i) {
 // Unicode's White_Space property.
 bool is_white_space(char32_t c) {
     return (c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0x85 || c == 0xa0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f ||
-           c == 0x3000;
+           (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f || c == 0x3000;
 }
 
 }  // namespace
@@ -88,8 +87,9 @@ Result<std::vector<TotpListItem>, TotpError> list_totp(TotpState& state) {
 
 Result<std::vector<TotpCode>, TotpError> totp_codes(TotpState& state) {
     std::vector<TotpCode> codes;
-    auto looked = state.inspect(
-        [&](const TotpSession& s) { codes = totp_code_items(s.entries, static_cast<std::uint64_t>(now_seconds())); });
+    auto looked = state.inspect([&](const TotpSession& s) {
+        codes = totp_code_items(s.entries, static_cast<std::uint64_t>(now_seconds()));
+    });
     if (!looked) return Err{looked.error()};
     return codes;
 }

@@ -82,8 +82,8 @@ std::vector<TotpCode> totp_code_items(const std::vector<TotpEntry>& entries, std
     for (const TotpEntry& e : entries) {
         const std::uint32_t p = e.period == 0 ? default_period : e.period;
         auto code = totp_code(e.secret, e.digits, p, now);
-        rows.push_back({e.id, code ? std::move(*code) : placeholder(e.digits),
-                        static_cast<std::uint32_t>(p - now % p), p});
+        rows.push_back(
+            {e.id, code ? std::move(*code) : placeholder(e.digits), static_cast<std::uint32_t>(p - now % p), p});
     }
     return rows;
 }

@@ -32,7 +32,9 @@ inline std::optional<TotpFileV1> parse_totp_file_v1(std::string_view bytes) {
 inline std::optional<TotpFileV2> parse_totp_file_v2(std::string_view bytes) {
     return store::parse_file_v2<TotpKind>(bytes);
 }
-inline std::optional<TotpData> parse_totp_data(std::string_view bytes) { return store::parse_payload<TotpKind>(bytes); }
+inline std::optional<TotpData> parse_totp_data(std::string_view bytes) {
+    return store::parse_payload<TotpKind>(bytes);
+}
 
 // Compact payload JSON; the caller wipes it.
 std::string serialize_totp_data(const std::vector<TotpEntry>& entries);

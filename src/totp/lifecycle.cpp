@@ -46,8 +46,8 @@ Result<Done, TotpError> reset_totp_master_password(TotpState& state, const fs::p
     return state.reset_password(at(path), new_password);
 }
 
-Result<Done, TotpError> change_totp_master_password(TotpState& state, const fs::path& path, std::string_view current,
-                                                    std::string_view new_password) {
+Result<Done, TotpError> change_totp_master_password(TotpState& state, const fs::path& path,
+                                                    std::string_view current, std::string_view new_password) {
     return state.change_password(at(path), current, new_password);
 }
 

@@ -25,7 +25,8 @@ bool has_totp_recovery(TotpState& state);
 Result<std::optional<std::string>, TotpError> create_totp(TotpState& state, const std::filesystem::path& path,
                                                           std::string_view password, bool with_recovery);
 // Opens layout 2, or layout 1 and rewrites it as layout 2.
-Result<Done, TotpError> unlock_totp(TotpState& state, const std::filesystem::path& path, std::string_view password);
+Result<Done, TotpError> unlock_totp(TotpState& state, const std::filesystem::path& path,
+                                    std::string_view password);
 Result<Done, TotpError> unlock_totp_recovery(TotpState& state, const std::filesystem::path& path,
                                              std::string_view recovery);
 // Drops the open store; does nothing when the lock is poisoned.

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/secret.hpp"
 #include "common/result.hpp"
+#include "common/secret.hpp"
 #include "vault/entry.hpp"
 #include "vault/vault_state.hpp"
 

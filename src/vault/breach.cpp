@@ -65,9 +65,12 @@ std::string range_url(std::string_view prefix) {
 
 void write_json(json::Writer& w, const PwnedCount& count) {
     w.begin_object()
-        .key("id").string(count.id)
-        .key("name").string(count.name)
-        .key("count").integer(count.count)
+        .key("id")
+        .string(count.id)
+        .key("name")
+        .string(count.name)
+        .key("count")
+        .integer(count.count)
         .end_object();
 }
 

@@ -149,7 +149,6 @@ std::vector<std::optional<CsvColumn>> csv_header_roles(const std::vector<std::st
     return roles;
 }
 
-
 Result<std::vector<Entry>, CsvError> csv_entries(std::string_view text) {
     CsvReader reader(text);
     std::vector<std::string> cells;

@@ -42,7 +42,6 @@ enum class CsvError : std::uint8_t {
     Empty,    // no row gives an entry
 };
 
-
 inline constexpr std::string_view csv_default_title = "Import";
 
 // The entries the rows of `text` give, in file order: name, username,

@@ -85,8 +85,7 @@ std::vector<std::string_view> passphrase_words() {
 }
 
 Result<std::string, GeneratorError> generate_passphrase(std::uint64_t words, std::string_view separator,
-                                                        bool capitalize, bool number,
-                                                        const RandomSource& random) {
+                                                        bool capitalize, bool number, const RandomSource& random) {
     if (words == 0 || words > max_passphrase_words) return Err{GeneratorError::BadLength};
     const std::vector<std::string_view> list = passphrase_words();
     const auto m = static_cast<unsigned>(list.size());

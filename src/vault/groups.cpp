@@ -60,9 +60,7 @@ std::string_view trim_white_space(std::string_view text) {
     return text;
 }
 
-void remove_group_name(std::vector<std::string>& names, std::string_view name) {
-    std::erase(names, name);
-}
+void remove_group_name(std::vector<std::string>& names, std::string_view name) { std::erase(names, name); }
 
 std::vector<std::string> reordered_groups(const std::vector<std::string>& known,
                                           const std::vector<std::string>& order) {

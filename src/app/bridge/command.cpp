@@ -85,9 +85,7 @@ const CommandBody* CommandTable::find(std::string_view name) const {
     return nullptr;
 }
 
-std::string not_found_text(std::string_view name) {
-    return "Command " + std::string(name) + " not found";
-}
+std::string not_found_text(std::string_view name) { return "Command " + std::string(name) + " not found"; }
 
 void run_command_task(App& app, const CommandBody& body, CommandRequest& request) {
     Outcome outcome;
@@ -119,9 +117,8 @@ platform::Bridge page_bridge(App& app) {
         CommandRequest request;
         request.name = name;
         request.args = std::move(args);
-        request.responder = Responder([reply = std::move(reply)](Outcome outcome) {
-            reply(outcome.ok, std::move(outcome.text));
-        });
+        request.responder =
+            Responder([reply = std::move(reply)](Outcome outcome) { reply(outcome.ok, std::move(outcome.text)); });
         if (!dispatch_command(app, std::move(request))) {
             json::wipe(request.args);
             request.responder.answer(fail(not_found_text(name)));

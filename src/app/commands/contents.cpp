@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app/app.hpp"
-#include "app/error_keys.hpp"
 #include "app/bridge/args.hpp"
+#include "app/error_keys.hpp"
 #include "app/settings/paths.hpp"
 #include "common/json.hpp"
 #include "common/secret.hpp"

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/app.hpp"
-#include "app/error_keys.hpp"
 #include "app/bridge/args.hpp"
+#include "app/error_keys.hpp"
 #include "app/settings/paths.hpp"
 #include "common/read_file.hpp"
 #include "common/secret.hpp"

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "app/app.hpp"
-#include "app/error_keys.hpp"
 #include "app/bridge/args.hpp"
+#include "app/error_keys.hpp"
 #include "app/settings/paths.hpp"
 #include "common/json.hpp"
 #include "totp/accounts.hpp"
@@ -64,9 +64,8 @@ Outcome create_totp(App& app, Args& args) {
 
 Outcome unlock_totp(App& app, Args& args) {
     SecretString password = args.secret("masterPassword");
-    return at_totp_path(app, [&](const auto& path) {
-        return answer(totp::unlock_totp(app.totp, path, password.view()));
-    });
+    return at_totp_path(
+        app, [&](const auto& path) { return answer(totp::unlock_totp(app.totp, path, password.view())); });
 }
 
 Outcome unlock_totp_recovery(App& app, Args& args) {

@@ -1,8 +1,8 @@
 #include "app/commands/vault.hpp"
 
 #include "app/app.hpp"
-#include "app/error_keys.hpp"
 #include "app/bridge/args.hpp"
+#include "app/error_keys.hpp"
 #include "app/settings/paths.hpp"
 #include "app/settings/settings.hpp"
 #include "app/vault_transfer.hpp"
@@ -24,7 +24,8 @@ Outcome create_vault(App& app, Args& args) {
     SecretString password = args.secret("masterPassword");
     const std::string level = args.text("level");
     const bool with_recovery = args.boolean("withRecovery");
-    auto code = app.vault.create(vault_path_resolver(app.services.folders, app.context), password.view(), level, with_recovery);
+    auto code = app.vault.create(vault_path_resolver(app.services.folders, app.context), password.view(), level,
+                                 with_recovery);
     if (!code) return fail_vault(code.error());
     auto& recovery = *code;
     return recovery ? ok_secret(*recovery) : ok_null();
@@ -37,7 +38,8 @@ Outcome unlock_vault(App& app, Args& args) {
 
 Outcome unlock_vault_recovery(App& app, Args& args) {
     SecretString recovery = args.secret("recovery");
-    return answer(app.vault.unlock_with_recovery(vault_path_resolver(app.services.folders, app.context), recovery.view()));
+    return answer(
+        app.vault.unlock_with_recovery(vault_path_resolver(app.services.folders, app.context), recovery.view()));
 }
 
 Outcome lock_vault(App& app, Args&) {
@@ -65,13 +67,15 @@ Outcome vault_has_recovery(App& app, Args&) {
 Outcome change_level(App& app, Args& args) {
     SecretString password = args.secret("masterPassword");
     const std::string level = args.text("level");
-    return answer(app.vault.change_level(vault_path_resolver(app.services.folders, app.context), password.view(), level));
+    return answer(
+        app.vault.change_level(vault_path_resolver(app.services.folders, app.context), password.view(), level));
 }
 
 Outcome change_master_password(App& app, Args& args) {
     SecretString current = args.secret("current");
     SecretString next = args.secret("new");
-    return answer(app.vault.change_password(vault_path_resolver(app.services.folders, app.context), current.view(), next.view()));
+    return answer(app.vault.change_password(vault_path_resolver(app.services.folders, app.context), current.view(),
+                                            next.view()));
 }
 
 Outcome reset_master_password(App& app, Args& args) {

@@ -81,7 +81,8 @@ std::optional<Release> parse_manifest(std::string_view body) {
     Release r{version->text, std::move(*semver), notes ? notes->text : std::string(), link_in(&*doc)};
     if (!r.package) {
         const json::Value* platforms = doc->find_last("platforms");
-        if (platforms != nullptr && platforms->is_object()) r.package = link_in(platforms->find_last(platform_key));
+        if (platforms != nullptr && platforms->is_object())
+            r.package = link_in(platforms->find_last(platform_key));
     }
     return r;
 }

@@ -33,10 +33,10 @@ std::optional<MinisignSignature> parse_minisign_signature(std::string_view file_
 
 enum class MinisignCheck : std::uint8_t {
     Valid,
-    KeyMismatch,       // signed by another key id
-    BadSignature,      // the data does not match
-    BadGlobal,         // the trusted comment was altered
-    Unavailable,       // libsodium cannot start
+    KeyMismatch,   // signed by another key id
+    BadSignature,  // the data does not match
+    BadGlobal,     // the trusted comment was altered
+    Unavailable,   // libsodium cannot start
 };
 
 MinisignCheck verify_minisign(const MinisignKey& key, const MinisignSignature& sig, std::string_view data);

@@ -23,7 +23,8 @@ bool plain_char(char c) {
 }  // namespace
 
 bool is_zip(std::string_view bytes) {
-    return bytes.starts_with(std::string_view("PK\x03\x04", 4)) || bytes.starts_with(std::string_view("PK\x05\x06", 4));
+    return bytes.starts_with(std::string_view("PK\x03\x04", 4)) ||
+           bytes.starts_with(std::string_view("PK\x05\x06", 4));
 }
 
 bool safe_entry_name(std::string_view name) {

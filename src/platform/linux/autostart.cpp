@@ -55,8 +55,12 @@ std::string autostart_entry(std::string_view product, const fs::path& program) {
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Version=1.0\n"
-           "Name=" + name + "\n"
-           "Exec=" + desktop_exec_argument(program.string()) + " " + std::string(startup_flag) + "\n"
+           "Name=" +
+           name +
+           "\n"
+           "Exec=" +
+           desktop_exec_argument(program.string()) + " " + std::string(startup_flag) +
+           "\n"
            "Terminal=false\n"
            "X-GNOME-Autostart-enabled=true\n";
 }

@@ -40,7 +40,8 @@ bool offer_text(const std::string& text, bool secret) {
     gint n = 0;
     GtkTargetEntry* targets = gtk_target_table_new_from_list(list, &n);
     auto* offer = new Offer{text};
-    gboolean ok = gtk_clipboard_set_with_data(clipboard, targets, static_cast<guint>(n), get_data, clear_data, offer);
+    gboolean ok =
+        gtk_clipboard_set_with_data(clipboard, targets, static_cast<guint>(n), get_data, clear_data, offer);
     if (!ok) clear_data(clipboard, offer);
     gtk_target_table_free(targets, n);
     gtk_target_list_unref(list);

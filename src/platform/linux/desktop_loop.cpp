@@ -18,7 +18,8 @@ void when_idle(std::function<void()> fn) {
             (*static_cast<std::function<void()>*>(p))();
             return G_SOURCE_REMOVE;
         },
-        new std::function<void()>(std::move(fn)), [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+        new std::function<void()>(std::move(fn)),
+        [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
 }
 
 void run_desktop() { gtk_main(); }

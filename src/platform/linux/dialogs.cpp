@@ -37,15 +37,17 @@ std::optional<std::filesystem::path> GtkDialogs::run(const DialogRequest& reques
     // for a program started from a menu or at login.
     const auto home = folders_.home();
     post_to_main([this, request, pending, home] {
-        GtkFileChooserAction action = request.kind == DialogKind::SaveFile     ? GTK_FILE_CHOOSER_ACTION_SAVE
-                                      : request.kind == DialogKind::PickFolder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
-                                                                               : GTK_FILE_CHOOSER_ACTION_OPEN;
+        GtkFileChooserAction action = request.kind == DialogKind::SaveFile ? GTK_FILE_CHOOSER_ACTION_SAVE
+                                      : request.kind == DialogKind::PickFolder
+                                          ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                          : GTK_FILE_CHOOSER_ACTION_OPEN;
         pending->dialog = gtk_file_chooser_native_new(request.title.c_str(), parent_, action, nullptr, nullptr);
         auto* chooser = GTK_FILE_CHOOSER(pending->dialog);
         if (home) gtk_file_chooser_set_current_folder(chooser, home->c_str());
         if (request.kind == DialogKind::SaveFile) {
             gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-            if (!request.suggested_name.empty()) gtk_file_chooser_set_current_name(chooser, request.suggested_name.c_str());
+            if (!request.suggested_name.empty())
+                gtk_file_chooser_set_current_name(chooser, request.suggested_name.c_str());
         }
         for (const auto& f : request.filters) {
             GtkFileFilter* filter = gtk_file_filter_new();

@@ -56,7 +56,8 @@ constexpr int icon_sizes[] = {16, 32, 48, 64, 128, 256};
 
 }  // namespace
 
-HostWindow::HostWindow(const config::AppContext& ctx, const config::WindowSpec& window_spec, const HostOptions& options)
+HostWindow::HostWindow(const config::AppContext& ctx, const config::WindowSpec& window_spec,
+                       const HostOptions& options)
     : ctx_(ctx), label_(window_spec.label) {
     if (options.data_dir && make_private_dirs(*options.data_dir / "webview")) {
         const auto base = (*options.data_dir / "webview").string();
@@ -77,8 +78,9 @@ HostWindow::HostWindow(const config::AppContext& ctx, const config::WindowSpec& 
     content_ = webkit_user_content_manager_new();
     for (auto script : ctx.bridge_scripts) {
         std::string source(script);
-        WebKitUserScript* s = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        WebKitUserScript* s =
+            webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
         webkit_user_content_manager_add_script(content_, s);
         webkit_user_script_unref(s);
     }
@@ -102,7 +104,8 @@ HostWindow::HostWindow(const config::AppContext& ctx, const config::WindowSpec& 
                              this);
     g_signal_connect_swapped(view_, "web-process-terminated",
                              G_CALLBACK(+[](HostWindow* host) { host->page_settled(); }), this);
-    g_signal_connect(view_, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
+    g_signal_connect(view_, "create",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
                          return nullptr;  // the page opens no other window
                      }),
                      nullptr);
@@ -111,7 +114,8 @@ HostWindow::HostWindow(const config::AppContext& ctx, const config::WindowSpec& 
 
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window_), window_spec.title.c_str());
-    gtk_window_set_default_size(GTK_WINDOW(window_), static_cast<int>(window_spec.width), static_cast<int>(window_spec.height));
+    gtk_window_set_default_size(GTK_WINDOW(window_), static_cast<int>(window_spec.width),
+                                static_cast<int>(window_spec.height));
     if (window_spec.min_width && window_spec.min_height) {
         GdkGeometry hints{};
         hints.min_width = static_cast<int>(*window_spec.min_width);
@@ -223,8 +227,8 @@ void HostWindow::serve(WebKitURISchemeRequest* request, gpointer self) {
     }
     const gsize size = asset->bytes.size();
     auto* owned = new std::string(std::move(asset->bytes));
-    GBytes* bytes = g_bytes_new_with_free_func(owned->data(), size, [](gpointer p) { delete static_cast<std::string*>(p); },
-                                               owned);
+    GBytes* bytes = g_bytes_new_with_free_func(
+        owned->data(), size, [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     g_bytes_unref(bytes);
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
@@ -236,7 +240,8 @@ void HostWindow::serve(WebKitURISchemeRequest* request, gpointer self) {
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Content-Type", type.c_str());
     if (asset->is_html) {
-        soup_message_headers_append(headers, "Content-Security-Policy", host->ctx_.page_policy(asset->path).c_str());
+        soup_message_headers_append(headers, "Content-Security-Policy",
+                                    host->ctx_.page_policy(asset->path).c_str());
     }
     webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
     webkit_uri_scheme_request_finish_with_response(request, response);
@@ -313,15 +318,16 @@ void HostWindow::host_operation(const std::string& op) {
     }
 }
 
-gboolean HostWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                      gpointer) {
+gboolean HostWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                      WebKitPolicyDecisionType type, gpointer) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
         auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-        WebKitURIRequest* req = webkit_navigation_action_get_request(webkit_navigation_policy_decision_get_navigation_action(nav));
+        WebKitURIRequest* req =
+            webkit_navigation_action_get_request(webkit_navigation_policy_decision_get_navigation_action(nav));
         if (!is_own_uri(webkit_uri_request_get_uri(req))) {
             webkit_policy_decision_ignore(decision);
             return TRUE;
@@ -344,7 +350,8 @@ gboolean HostWindow::on_motion(GtkWidget* widget, GdkEventMotion* event, gpointe
     if (edge == host->cursor_edge_) return edge ? TRUE : FALSE;
     host->cursor_edge_ = edge;
     GdkWindow* win = gtk_widget_get_window(widget);
-    GdkCursor* cursor = edge ? gdk_cursor_new_from_name(gdk_window_get_display(win), resize_cursor_name(*edge)) : nullptr;
+    GdkCursor* cursor =
+        edge ? gdk_cursor_new_from_name(gdk_window_get_display(win), resize_cursor_name(*edge)) : nullptr;
     gdk_window_set_cursor(win, cursor);
     if (cursor) g_object_unref(cursor);
     // Over the band the page sees no motion, so it does not put its own cursor back.
@@ -356,7 +363,8 @@ gboolean HostWindow::on_press(GtkWidget*, GdkEventButton* event, gpointer self) 
     if (event->type == GDK_BUTTON_PRESS && event->button == GDK_BUTTON_PRIMARY) {
         if (const auto edge = host->edge_at(event->x, event->y)) {
             gtk_window_begin_resize_drag(GTK_WINDOW(host->window_), *edge, static_cast<gint>(event->button),
-                                         static_cast<gint>(event->x_root), static_cast<gint>(event->y_root), event->time);
+                                         static_cast<gint>(event->x_root), static_cast<gint>(event->y_root),
+                                         event->time);
             return TRUE;
         }
         host->press_button_ = event->button;
@@ -376,7 +384,8 @@ void HostWindow::on_automation(WebKitWebContext*, WebKitAutomationSession* sessi
                                         static_cast<guint64>(v.patch));
     webkit_automation_session_set_application_info(session, info);
     webkit_application_info_unref(info);
-    g_signal_connect(session, "create-web-view", G_CALLBACK(+[](WebKitAutomationSession*, gpointer p) -> WebKitWebView* {
+    g_signal_connect(session, "create-web-view",
+                     G_CALLBACK(+[](WebKitAutomationSession*, gpointer p) -> WebKitWebView* {
                          return static_cast<HostWindow*>(p)->view_;
                      }),
                      host);

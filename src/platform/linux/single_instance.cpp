@@ -1,10 +1,10 @@
 #include "platform/linux/single_instance.hpp"
 
 #include <fcntl.h>
+#include <glib-unix.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <glib-unix.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -140,7 +140,8 @@ InstanceGuard::Role InstanceGuard::acquire(const std::filesystem::path& runtime_
     }
     ::unlink(sock_path.c_str());  // left by an instance that died
     sockaddr_un addr{};
-    int fd = socket_address(sock_path, addr) ? ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0) : -1;
+    int fd =
+        socket_address(sock_path, addr) ? ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0) : -1;
     if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 8) != 0) {
         error = std::string("cannot listen for other launches: ") + std::strerror(errno);
         if (fd >= 0) ::close(fd);

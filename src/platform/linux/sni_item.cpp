@@ -69,7 +69,9 @@ struct Registration {
 }  // namespace
 
 StatusNotifierItem::StatusNotifierItem(GDBusConnection* bus, Handlers handlers)
-    : bus_(G_DBUS_CONNECTION(g_object_ref(bus))), handlers_(std::move(handlers)), cancellable_(g_cancellable_new()) {}
+    : bus_(G_DBUS_CONNECTION(g_object_ref(bus))),
+      handlers_(std::move(handlers)),
+      cancellable_(g_cancellable_new()) {}
 
 StatusNotifierItem::~StatusNotifierItem() {
     g_cancellable_cancel(cancellable_);
@@ -94,7 +96,9 @@ bool StatusNotifierItem::start(const std::string& title, ArgbPixmap pixmap, cons
         +[](GDBusConnection*, const gchar*, const gchar*, gpointer self) {
             static_cast<StatusNotifierItem*>(self)->watcher_appeared();
         },
-        +[](GDBusConnection*, const gchar*, gpointer self) { static_cast<StatusNotifierItem*>(self)->watcher_gone(); },
+        +[](GDBusConnection*, const gchar*, gpointer self) {
+            static_cast<StatusNotifierItem*>(self)->watcher_gone();
+        },
         this, nullptr);
     return true;
 }
@@ -125,7 +129,8 @@ void StatusNotifierItem::watcher_gone() {
 }
 
 void StatusNotifierItem::emit(const char* signal) {
-    if (object_id_) g_dbus_connection_emit_signal(bus_, nullptr, item_path, item_interface, signal, nullptr, nullptr);
+    if (object_id_)
+        g_dbus_connection_emit_signal(bus_, nullptr, item_path, item_interface, signal, nullptr, nullptr);
 }
 
 void StatusNotifierItem::set_title(const std::string& title) {

@@ -11,7 +11,8 @@ ArgbPixmap pixmap_of(GdkPixbuf* image) { return argb_pixmap(image).value_or(Argb
 
 }  // namespace
 
-DesktopTray::DesktopTray(std::function<void(const char*)> on_item, std::function<void(const TrayIconEvent&)> on_icon)
+DesktopTray::DesktopTray(std::function<void(const char*)> on_item,
+                         std::function<void(const TrayIconEvent&)> on_icon)
     : on_icon_(std::move(on_icon)), menu_(std::move(on_item)) {}
 
 DesktopTray::~DesktopTray() {

@@ -40,6 +40,8 @@ std::optional<fs::path> XdgFolders::data_home() const {
     return base_folder(*this, "XDG_DATA_HOME", fs::path(".local") / "share");
 }
 
-std::optional<fs::path> XdgFolders::config_home() const { return base_folder(*this, "XDG_CONFIG_HOME", ".config"); }
+std::optional<fs::path> XdgFolders::config_home() const {
+    return base_folder(*this, "XDG_CONFIG_HOME", ".config");
+}
 
 }  // namespace orv::platform::linux_host

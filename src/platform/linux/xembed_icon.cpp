@@ -22,13 +22,15 @@ XEmbedIcon::XEmbedIcon(TrayMenu& menu, std::function<void(const TrayIconEvent&)>
     : menu_(menu), on_icon_(std::move(on_icon)), icon_(gtk_status_icon_new()) {
     // GTK would activate on the press and open the menu by itself; the
     // release of the left button is what shows the window.
-    g_signal_connect(icon_, "button-press-event", G_CALLBACK(+[](GtkStatusIcon*, GdkEventButton* e, gpointer self) {
+    g_signal_connect(icon_, "button-press-event",
+                     G_CALLBACK(+[](GtkStatusIcon*, GdkEventButton* e, gpointer self) {
                          auto* icon = static_cast<XEmbedIcon*>(self);
                          if (e->button == 3 && e->type == GDK_BUTTON_PRESS) icon->menu_.popup();
                          return TRUE;
                      }),
                      this);
-    g_signal_connect(icon_, "button-release-event", G_CALLBACK(+[](GtkStatusIcon*, GdkEventButton* e, gpointer self) {
+    g_signal_connect(icon_, "button-release-event",
+                     G_CALLBACK(+[](GtkStatusIcon*, GdkEventButton* e, gpointer self) {
                          auto* icon = static_cast<XEmbedIcon*>(self);
                          icon->on_icon_({TrayIconEvent::Kind::Click, button_of(e->button), true});
                          return TRUE;

@@ -20,11 +20,16 @@ using vault::VaultError;
 
 TEST(ErrorKeys, VaultKinds) {
     const std::pair<VaultError, const char*> cases[] = {
-        {VaultError::AlreadyExists, "e.alreadyExists"}, {VaultError::NotFound, "e.notFound"},
-        {VaultError::Locked, "e.locked"},               {VaultError::WrongPassword, "e.wrongPassword"},
-        {VaultError::EntryNotFound, "e.entryNotFound"}, {VaultError::GroupExists, "e.groupExists"},
-        {VaultError::GroupNameEmpty, "e.groupNameEmpty"}, {VaultError::NoRecovery, "e.noRecovery"},
-        {VaultError::Corrupt, "e.corrupt"},             {VaultError::Io, "e.internal"},
+        {VaultError::AlreadyExists, "e.alreadyExists"},
+        {VaultError::NotFound, "e.notFound"},
+        {VaultError::Locked, "e.locked"},
+        {VaultError::WrongPassword, "e.wrongPassword"},
+        {VaultError::EntryNotFound, "e.entryNotFound"},
+        {VaultError::GroupExists, "e.groupExists"},
+        {VaultError::GroupNameEmpty, "e.groupNameEmpty"},
+        {VaultError::NoRecovery, "e.noRecovery"},
+        {VaultError::Corrupt, "e.corrupt"},
+        {VaultError::Io, "e.internal"},
         {VaultError::Crypto, "e.internal"},
     };
     for (const auto& [error, key] : cases) EXPECT_EQ(vault_error_key(error), key);
@@ -32,11 +37,16 @@ TEST(ErrorKeys, VaultKinds) {
 
 TEST(ErrorKeys, AuthenticatorKinds) {
     const std::pair<TotpError, const char*> cases[] = {
-        {TotpError::AlreadyExists, "e.totpExists"}, {TotpError::NotFound, "e.totpNotFound"},
-        {TotpError::Locked, "e.totpLocked"},        {TotpError::WrongPassword, "e.wrongPassword"},
-        {TotpError::EntryNotFound, "e.entryNotFound"}, {TotpError::InvalidSecret, "e.invalidSecret"},
-        {TotpError::NoRecovery, "e.noRecovery"},    {TotpError::Corrupt, "e.totpCorrupt"},
-        {TotpError::Io, "e.internal"},              {TotpError::Crypto, "e.internal"},
+        {TotpError::AlreadyExists, "e.totpExists"},
+        {TotpError::NotFound, "e.totpNotFound"},
+        {TotpError::Locked, "e.totpLocked"},
+        {TotpError::WrongPassword, "e.wrongPassword"},
+        {TotpError::EntryNotFound, "e.entryNotFound"},
+        {TotpError::InvalidSecret, "e.invalidSecret"},
+        {TotpError::NoRecovery, "e.noRecovery"},
+        {TotpError::Corrupt, "e.totpCorrupt"},
+        {TotpError::Io, "e.internal"},
+        {TotpError::Crypto, "e.internal"},
     };
     for (const auto& [error, key] : cases) EXPECT_EQ(totp_error_key(error), key);
 }

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -16,7 +16,8 @@ namespace {
 using namespace std::string_literals;
 
 std::string nested(int depth, char open, char close) {
-    return std::string(static_cast<std::size_t>(depth), open) + std::string(static_cast<std::size_t>(depth), close);
+    return std::string(static_cast<std::size_t>(depth), open) +
+           std::string(static_cast<std::size_t>(depth), close);
 }
 
 std::string nested_objects(int depth) {
@@ -98,7 +99,9 @@ TEST(JsonParse, RejectsTable) {
         {"form feed before", "\f{}"},
         {"vertical tab after", "{}\v"},
         {"NBSP after", "{}\xC2\xA0"},
-        {"NBSP between tokens", "[1,\xC2\xA0" "2]"},
+        {"NBSP between tokens",
+         "[1,\xC2\xA0"
+         "2]"},
         {"unicode line separator after", "{}\xE2\x80\xA8"},
         {"form feed between tokens", "[1,\f2]"},
         {"depth 128 arrays", nested(128, '[', ']')},
@@ -126,7 +129,9 @@ TEST(JsonParse, RejectsTable) {
         {"raw NUL in string", "\"a\0b\""s},
         {"raw LF in string", "\"a\nb\""},
         {"raw tab in string", "\"a\tb\""},
-        {"raw 0x1f in string", "\"a\x1f" "b\""},
+        {"raw 0x1f in string",
+         "\"a\x1f"
+         "b\""},
         {"bad escape", "\"\\x\""},
         {"escape apostrophe", "\"\\'\""},
         {"short \\u", "\"\\u12\""},
@@ -280,22 +285,21 @@ TEST(JsonParse, NumberClassification) {
         ASSERT_TRUE(v.has_value()) << c.text << ": " << error;
         EXPECT_EQ(v->kind, c.kind) << c.text;
         switch (c.kind) {
-            case Kind::Int:
-                EXPECT_EQ(v->int_value, c.i) << c.text;
-                EXPECT_LT(v->int_value, 0) << c.text;
-                EXPECT_TRUE(v->is_integer());
-                break;
-            case Kind::Uint:
-                EXPECT_EQ(v->uint_value, c.u) << c.text;
-                EXPECT_TRUE(v->is_integer());
-                break;
-            case Kind::Float:
-                EXPECT_EQ(v->float_value, c.f) << c.text;
-                EXPECT_EQ(std::signbit(v->float_value), std::signbit(c.f)) << c.text;
-                EXPECT_FALSE(v->is_integer());
-                break;
-            default:
-                ADD_FAILURE() << c.text;
+        case Kind::Int:
+            EXPECT_EQ(v->int_value, c.i) << c.text;
+            EXPECT_LT(v->int_value, 0) << c.text;
+            EXPECT_TRUE(v->is_integer());
+            break;
+        case Kind::Uint:
+            EXPECT_EQ(v->uint_value, c.u) << c.text;
+            EXPECT_TRUE(v->is_integer());
+            break;
+        case Kind::Float:
+            EXPECT_EQ(v->float_value, c.f) << c.text;
+            EXPECT_EQ(std::signbit(v->float_value), std::signbit(c.f)) << c.text;
+            EXPECT_FALSE(v->is_integer());
+            break;
+        default: ADD_FAILURE() << c.text;
         }
     }
 }
@@ -512,15 +516,17 @@ TEST(JsonParseForRecords, TextsThatAreNotUnicodeAreLeftUnread) {
     }
     // Valid texts read exactly as the strict reader reads them.
     const std::string valid = "{\"a\":[\"\\ud83d\\ude00\",\"\xf0\x9f\x98\x80\",{\"k\":\"\\n\"}]}";
-    EXPECT_EQ(parse_for_records(valid)->members[0].second.items[0].text, parse(valid)->members[0].second.items[0].text);
+    EXPECT_EQ(parse_for_records(valid)->members[0].second.items[0].text,
+              parse(valid)->members[0].second.items[0].text);
     EXPECT_EQ(parse_for_records(valid)->members[0].second.items[2].members[0].second.text, "\n");
 }
 
 // ---------------------------------------------------------------- wipe
 
 TEST(JsonWipe, EmptiesEveryString) {
-    auto v = parse("{\"secret key\":\"hunter2 is a long password text\",\"list\":[\"a\",{\"k\":\"v\"},[\"deep\"]],"
-                   "\"n\":5}");
+    auto v = parse(
+        "{\"secret key\":\"hunter2 is a long password text\",\"list\":[\"a\",{\"k\":\"v\"},[\"deep\"]],"
+        "\"n\":5}");
     ASSERT_TRUE(v);
     wipe(*v);
     std::vector<const Value*> pending{&*v};
@@ -594,21 +600,21 @@ std::string quoted_bytewise(std::string_view s) {
     for (char c : s) {
         const auto b = static_cast<unsigned char>(c);
         switch (b) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (b < 0x20) {
-                    char esc[7];
-                    std::snprintf(esc, sizeof esc, "\\u%04x", b);
-                    out += esc;
-                } else {
-                    out.push_back(c);
-                }
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (b < 0x20) {
+                char esc[7];
+                std::snprintf(esc, sizeof esc, "\\u%04x", b);
+                out += esc;
+            } else {
+                out.push_back(c);
+            }
         }
     }
     return out + "\"";
@@ -714,8 +720,9 @@ TEST(JsonWriter, NumbersAndRaw) {
         .integer(7)
         .end_array()
         .end_array();
-    EXPECT_EQ(out,
-              "[-5,0,-9223372036854775808,9223372036854775807,18446744073709551615,false,{\"r\":[1, 2]},[],[[],7]]");
+    EXPECT_EQ(
+        out,
+        "[-5,0,-9223372036854775808,9223372036854775807,18446744073709551615,false,{\"r\":[1, 2]},[],[[],7]]");
 }
 
 TEST(JsonWriter, KeysAreQuotedAndValuesAfterKeysGetNoComma) {
@@ -736,7 +743,8 @@ TEST(JsonWriter, KeysAreQuotedAndValuesAfterKeysGetNoComma) {
         .key("last")
         .boolean(true)
         .end_object();
-    EXPECT_EQ(out, "{\"q\\\"k\":\"line\\nbreak\",\"raw\":\"pre-encoded\",\"obj\":{\"x\":1,\"y\":null},\"last\":true}");
+    EXPECT_EQ(out,
+              "{\"q\\\"k\":\"line\\nbreak\",\"raw\":\"pre-encoded\",\"obj\":{\"x\":1,\"y\":null},\"last\":true}");
     EXPECT_TRUE(parse(out).has_value());
 }
 

@@ -34,7 +34,11 @@ TEST(WipedString, ReplacingKeepsNoStaleTail) {
         const char* name;
         std::function<void(WipedString&)> assign;
     } cases[] = {
-        {"copy of a WipedString", [](WipedString& s) { const WipedString o(new_text); s = o; }},
+        {"copy of a WipedString",
+         [](WipedString& s) {
+             const WipedString o(new_text);
+             s = o;
+         }},
         {"copy of a string", [](WipedString& s) { s = new_text; }},
         {"a string view", [](WipedString& s) { s = std::string_view(new_text); }},
         {"a literal", [](WipedString& s) { s = "short"; }},

@@ -28,21 +28,23 @@ TEST(WeakPassword, PoolAndLengthRule) {
     };
     const Case cases[] = {
         {"", false},
-        {"abcdefg", true},             // 7 characters are always weak
+        {"abcdefg", true},  // 7 characters are always weak
         {"aB3!xY9", true},
-        {"abcdefgh", true},            // 8 x log2(26) = 37.6
-        {"abcdefghi", false},          // 42.3
+        {"abcdefgh", true},    // 8 x log2(26) = 37.6
+        {"abcdefghi", false},  // 42.3
         {"ABCDEFGH", true},
         {"ABCDEFGHI", false},
         {"12345678", true},
-        {"123456789012", true},        // 39.86
-        {"1234567890123", false},      // 43.2
-        {"!@#$%^&*", false},           // exactly 40: not weak
-        {"       .", false},           // spaces count as "other"
-        {"abcdEFGH", false},           // pool 52
-        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", true},  // 7 scalars in 14 bytes
+        {"123456789012", true},                                                       // 39.86
+        {"1234567890123", false},                                                     // 43.2
+        {"!@#$%^&*", false},                                                          // exactly 40: not weak
+        {"       .", false},                                                          // spaces count as "other"
+        {"abcdEFGH", false},                                                          // pool 52
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", true},           // 7 scalars in 14 bytes
         {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", false},  // 8 x 5 = 40
-        {"\xF0\x9F\x94\x91" "abcdefg", false},  // one 4-byte key emoji: 8 scalars, pool 58
+        {"\xF0\x9F\x94\x91"
+         "abcdefg",
+         false},  // one 4-byte key emoji: 8 scalars, pool 58
     };
     for (const Case& c : cases) EXPECT_EQ(is_weak_password(c.password), c.weak) << c.password;
 }
@@ -65,8 +67,16 @@ TEST(WeakEntries, ListsWeakRowsInStoredOrder) {
 
 TEST(DuplicateGroups, GroupsEqualNonEmptyPasswordsInStoredOrder) {
     auto groups = duplicate_groups(rows_of({
-        {"a", "hunter2"}, {"b", "pass"}, {"c", "hunter2"}, {"d", ""}, {"e", ""},
-        {"f", "Hunter2"}, {"g", "pass"}, {"h", "hunter2"}, {"i", "alone"}, {"j", "hunter2 "},
+        {"a", "hunter2"},
+        {"b", "pass"},
+        {"c", "hunter2"},
+        {"d", ""},
+        {"e", ""},
+        {"f", "Hunter2"},
+        {"g", "pass"},
+        {"h", "hunter2"},
+        {"i", "alone"},
+        {"j", "hunter2 "},
     }));
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_EQ(ids_of(groups[0]), (std::vector<std::string>{"a", "c", "h"}));
@@ -88,9 +98,9 @@ TEST(OldEntries, ReferenceTimeAndBoundary) {
         return e;
     };
     const std::vector<Entry> entries = {
-        entry("exact", "pw", 0, now - 6 * month),           // exactly the span: not old
-        entry("second", "pw", 0, now - 6 * month - 1),      // one second more: old
-        entry("by-modified", "pw", now - 7 * month, 0),     // no password time: modified decides
+        entry("exact", "pw", 0, now - 6 * month),               // exactly the span: not old
+        entry("second", "pw", 0, now - 6 * month - 1),          // one second more: old
+        entry("by-modified", "pw", now - 7 * month, 0),         // no password time: modified decides
         entry("pw-newer", "pw", now - 9 * month, now - month),  // password_modified wins
         entry("pw-older", "pw", now, now - 9 * month),
         entry("no-times", "pw", 0, 0),
@@ -108,7 +118,9 @@ TEST(OldEntries, ReferenceTimeAndBoundary) {
     };
     const std::vector<Entry> ancient = {entry("a", "pw", 1, 1)};
     const Case cases[] = {
-        {0, 0}, {-1, 0}, {std::numeric_limits<std::int64_t>::min(), 0},
+        {0, 0},
+        {-1, 0},
+        {std::numeric_limits<std::int64_t>::min(), 0},
         {1, 1},
         {max / month + 1, 0},  // saturates instead of wrapping negative
         {max, 0},

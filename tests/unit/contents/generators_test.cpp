@@ -23,7 +23,8 @@ constexpr CharClasses all_classes{true, true, true, true};
 double chi_square(const std::vector<std::size_t>& counts, std::size_t total) {
     const double expected = static_cast<double>(total) / static_cast<double>(counts.size());
     double sum = 0;
-    for (std::size_t c : counts) sum += (static_cast<double>(c) - expected) * (static_cast<double>(c) - expected) / expected;
+    for (std::size_t c : counts)
+        sum += (static_cast<double>(c) - expected) * (static_cast<double>(c) - expected) / expected;
     return sum;
 }
 
@@ -76,8 +77,7 @@ TEST(RandomPassword, UsesOnlyTheChosenClasses) {
         {{false, false, true, false}, "0123456789"},
         {{false, false, false, true}, "!@#$%^&*()-_=+[]{};:,.?"},
         {{true, false, true, false}, "abcdefghijklmnopqrstuvwxyz0123456789"},
-        {all_classes,
-         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!@#$%^&*()-_=+[]{};:,.?"},
+        {all_classes, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!@#$%^&*()-_=+[]{};:,.?"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(password_alphabet(c.classes), c.alphabet);
@@ -95,16 +95,22 @@ TEST(RandomPassword, RejectsBytesAtOrAboveTheLimit) {
         unsigned limit;
     };
     const Case cases[] = {
-        {{true, false, false, false}, 234}, {{false, false, true, false}, 250},
-        {{false, false, false, true}, 253}, {{true, true, false, false}, 208},
-        {{false, true, true, false}, 252},  {{true, false, false, true}, 245},
-        {{false, false, true, true}, 231},  {{true, true, true, false}, 248},
-        {{true, true, false, true}, 225},   {{true, false, true, true}, 236},
+        {{true, false, false, false}, 234},
+        {{false, false, true, false}, 250},
+        {{false, false, false, true}, 253},
+        {{true, true, false, false}, 208},
+        {{false, true, true, false}, 252},
+        {{true, false, false, true}, 245},
+        {{false, false, true, true}, 231},
+        {{true, true, true, false}, 248},
+        {{true, true, false, true}, 225},
+        {{true, false, true, true}, 236},
         {all_classes, 255},
     };
     for (const Case& c : cases) {
         const std::string alphabet = password_alphabet(c.classes);
-        ScriptedRandom script{{static_cast<std::uint8_t>(c.limit), 255, static_cast<std::uint8_t>(c.limit - 1), 0}};
+        ScriptedRandom script{
+            {static_cast<std::uint8_t>(c.limit), 255, static_cast<std::uint8_t>(c.limit - 1), 0}};
         auto r = random_password(2, c.classes, script.source());
         ASSERT_TRUE(r.ok());
         const std::string expected{alphabet[(c.limit - 1) % alphabet.size()], alphabet[0]};

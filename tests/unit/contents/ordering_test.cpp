@@ -38,16 +38,24 @@ TEST(ReorderedEntries, PlacesNamedEntriesAndKeepsEveryOther) {
         Names expected;  // original "id:group" > new group
     };
     const Case cases[] = {
-        {"full order moves groups", {"a:", "b:X", "c:"}, {{"c", "X"}, {"a", ""}, {"b", "Y"}},
+        {"full order moves groups",
+         {"a:", "b:X", "c:"},
+         {{"c", "X"}, {"a", ""}, {"b", "Y"}},
          {"c:>X", "a:>", "b:X>Y"}},
-        {"unnamed follow in their order", {"a:G", "b:", "c:H", "d:"}, {{"c", "Z"}},
+        {"unnamed follow in their order",
+         {"a:G", "b:", "c:H", "d:"},
+         {{"c", "Z"}},
          {"c:H>Z", "a:G>G", "b:>", "d:>"}},
-        {"repeated id placed at its first occurrence", {"a:", "b:"}, {{"b", "1"}, {"a", "2"}, {"b", "3"}},
+        {"repeated id placed at its first occurrence",
+         {"a:", "b:"},
+         {{"b", "1"}, {"a", "2"}, {"b", "3"}},
          {"b:>1", "a:>2"}},
         {"unknown id skipped", {"a:", "b:"}, {{"zz", "Q"}, {"b", "B"}}, {"b:>B", "a:>"}},
         {"empty request changes nothing", {"a:G", "b:H"}, {}, {"a:G>G", "b:H>H"}},
-        {"id shared by two entries is never moved or lost", {"d:1", "a:", "d:2", "b:"},
-         {{"b", "B"}, {"d", "X"}, {"a", "A"}}, {"b:>B", "a:>A", "d:1>1", "d:2>2"}},
+        {"id shared by two entries is never moved or lost",
+         {"d:1", "a:", "d:2", "b:"},
+         {{"b", "B"}, {"d", "X"}, {"a", "A"}},
+         {"b:>B", "a:>A", "d:1>1", "d:2>2"}},
         {"empty vault", {}, {{"a", "G"}}, {}},
     };
     for (const Case& c : cases) {
@@ -64,11 +72,8 @@ TEST(ReorderedGroups, KnownNamesFirstThenTheRest) {
         Names expected;
     };
     const Case cases[] = {
-        {{"C", "A"}, {"C", "A", "B"}},
-        {{"X"}, {"A", "B", "C"}},
-        {{}, {"A", "B", "C"}},
-        {{"B", "B", "A", "B"}, {"B", "A", "C"}},
-        {{"c", " A"}, {"A", "B", "C"}},
+        {{"C", "A"}, {"C", "A", "B"}},           {{"X"}, {"A", "B", "C"}},       {{}, {"A", "B", "C"}},
+        {{"B", "B", "A", "B"}, {"B", "A", "C"}}, {{"c", " A"}, {"A", "B", "C"}},
     };
     for (const Case& c : cases) EXPECT_EQ(reordered_groups(abc, c.order), c.expected);
 }
@@ -81,7 +86,7 @@ TEST(GroupNames, TrimUnicodeWhiteSpaceAtBothEnds) {
     const Case cases[] = {
         {"  Work  ", "Work"},
         {"\t\n\r\v\fWork", "Work"},
-        {"\xC2\xA0Work\xE3\x80\x80", "Work"},            // no-break and ideographic spaces
+        {"\xC2\xA0Work\xE3\x80\x80", "Work"},              // no-break and ideographic spaces
         {"\xE2\x80\x8AWork\xE2\x80\xAF\xC2\x85", "Work"},  // hair space, narrow no-break, NEL
         {"My  Work", "My  Work"},
         {"\xE2\x80\x8BWork", "\xE2\x80\x8BWork"},  // zero-width space is no White_Space

@@ -34,17 +34,23 @@ const std::vector<std::pair<std::string, Check>>& operations() {
         {"list_entries", [](VaultState& s, const VaultLocator&) { return error_of(list_entries(s)); }},
         {"entry_password", [](VaultState& s, const VaultLocator&) { return error_of(entry_password(s, "x")); }},
         {"add_entry", [](VaultState& s, const VaultLocator& w) { return error_of(add_entry(s, w, Entry{})); }},
-        {"update_entry", [](VaultState& s, const VaultLocator& w) { return error_of(update_entry(s, w, "x", {})); }},
+        {"update_entry",
+         [](VaultState& s, const VaultLocator& w) { return error_of(update_entry(s, w, "x", {})); }},
         {"delete_entry", [](VaultState& s, const VaultLocator& w) { return error_of(delete_entry(s, w, "x")); }},
-        {"toggle_favorite", [](VaultState& s, const VaultLocator& w) { return error_of(toggle_favorite(s, w, "x")); }},
-        {"set_password", [](VaultState& s, const VaultLocator& w) { return error_of(set_password(s, w, "x", "p")); }},
-        {"reorder_entries", [](VaultState& s, const VaultLocator& w) { return error_of(reorder_entries(s, w, {})); }},
+        {"toggle_favorite",
+         [](VaultState& s, const VaultLocator& w) { return error_of(toggle_favorite(s, w, "x")); }},
+        {"set_password",
+         [](VaultState& s, const VaultLocator& w) { return error_of(set_password(s, w, "x", "p")); }},
+        {"reorder_entries",
+         [](VaultState& s, const VaultLocator& w) { return error_of(reorder_entries(s, w, {})); }},
         {"groups", [](VaultState& s, const VaultLocator&) { return error_of(groups(s)); }},
         {"favorite_groups", [](VaultState& s, const VaultLocator&) { return error_of(favorite_groups(s)); }},
         {"create_group", [](VaultState& s, const VaultLocator& w) { return error_of(create_group(s, w, "G")); }},
-        {"rename_group", [](VaultState& s, const VaultLocator& w) { return error_of(rename_group(s, w, "G", "H")); }},
+        {"rename_group",
+         [](VaultState& s, const VaultLocator& w) { return error_of(rename_group(s, w, "G", "H")); }},
         {"delete_group", [](VaultState& s, const VaultLocator& w) { return error_of(delete_group(s, w, "G")); }},
-        {"reorder_groups", [](VaultState& s, const VaultLocator& w) { return error_of(reorder_groups(s, w, {})); }},
+        {"reorder_groups",
+         [](VaultState& s, const VaultLocator& w) { return error_of(reorder_groups(s, w, {})); }},
         {"toggle_group_favorite",
          [](VaultState& s, const VaultLocator& w) { return error_of(toggle_group_favorite(s, w, "G")); }},
         {"find_weak", [](VaultState& s, const VaultLocator&) { return error_of(find_weak(s)); }},
@@ -74,8 +80,8 @@ protected:
 
 TEST_F(ContentsState, AnUnresolvedLocationFailsEveryWriterFirst) {
     const VaultLocator nowhere = [] { return std::optional<fs::path>(); };
-    const std::vector<std::string> readers = {"list_entries", "entry_password", "groups", "favorite_groups",
-                                              "find_weak", "find_duplicates", "find_old"};
+    const std::vector<std::string> readers = {"list_entries", "entry_password",  "groups",  "favorite_groups",
+                                              "find_weak",    "find_duplicates", "find_old"};
     for (const auto& [name, op] : operations()) {
         const bool reads = std::find(readers.begin(), readers.end(), name) != readers.end();
         if (!reads) {

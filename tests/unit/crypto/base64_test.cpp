@@ -105,29 +105,25 @@ TEST(Base64, AppendKeepsWhatIsThere) {
 
 TEST(Base64, StrictDecodeRejects) {
     const char* rejected[] = {
-        "Zg",          // one byte without its two "="
-        "Zg=",         // one "=" where two belong
-        "Zg===",       // too many
-        "Zm8",         // two bytes without "="
-        "Zm8==",       // too many
-        "Zm9v=",       // "=" after a whole group
-        "Zm9v====",    // a group of padding alone
-        "====",
-        "=",
-        "Z===",        // one character cannot hold a byte
-        "Zh==",        // leftover bits of "h" are not zero
-        "Zm9=",        // leftover bits of "9" are not zero
-        "Zm9v\n",      // trailing line break
-        "Zg==\n",
-        "Zm9v\r\n",
-        " Zm9v",       // white space anywhere
-        "Zm 9v",
-        "Zm9v\t",
-        "Zg==Zg==",    // padding in the middle
+        "Zg",        // one byte without its two "="
+        "Zg=",       // one "=" where two belong
+        "Zg===",     // too many
+        "Zm8",       // two bytes without "="
+        "Zm8==",     // too many
+        "Zm9v=",     // "=" after a whole group
+        "Zm9v====",  // a group of padding alone
+        "====",     "=",
+        "Z===",    // one character cannot hold a byte
+        "Zh==",    // leftover bits of "h" are not zero
+        "Zm9=",    // leftover bits of "9" are not zero
+        "Zm9v\n",  // trailing line break
+        "Zg==\n",   "Zm9v\r\n",
+        " Zm9v",  // white space anywhere
+        "Zm 9v",    "Zm9v\t",
+        "Zg==Zg==",  // padding in the middle
         "Zg==AAAA",
-        "-_-_",        // URL-safe alphabet
-        "Zm9v*A==",
-        "\n",
+        "-_-_",  // URL-safe alphabet
+        "Zm9v*A==", "\n",
     };
     for (const char* text : rejected) {
         EXPECT_FALSE(base64_decode(text).has_value()) << "accepted: " << text;

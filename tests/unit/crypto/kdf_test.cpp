@@ -53,13 +53,13 @@ TEST(KdfParamsCheck, Table) {
         {{max_kdf_mem_kib, 1, 1}, true},
         {{max_kdf_mem_kib + 1, 1, 1}, false},
         {{max, 1, 1}, false},
-        {{127, 1, 16}, false},                     // 8 KiB per lane
+        {{127, 1, 16}, false},  // 8 KiB per lane
         {{128, 1, 16}, true},
-        {{65536, 3, 16}, true},                    // at most 16 lanes
+        {{65536, 3, 16}, true},  // at most 16 lanes
         {{65536, 3, 17}, false},
         {{max_kdf_mem_kib, 1, 524288}, false},
         {{8u * 16777216u, 1, 16777216}, false},
-        {{max, 1, max}, false},                    // 8 x lanes overflows 32 bits
+        {{max, 1, max}, false},  // 8 x lanes overflows 32 bits
         // Memory times passes at most 16 times "parano"'s.
         {{524288, 80, 1}, true},
         {{524288, 81, 1}, false},
@@ -69,12 +69,12 @@ TEST(KdfParamsCheck, Table) {
         {{8, 5242881, 1}, false},
         {{8, max, 1}, false},
         {{65536, max, 1}, false},
-        {{65536, 65537, 1}, false},                // the 32-bit product would wrap to 65536
+        {{65536, 65537, 1}, false},  // the 32-bit product would wrap to 65536
         {{max_kdf_mem_kib, max, 16}, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.params.mem_kib << "/" << c.params.iterations << "/"
-                                          << c.params.parallelism);
+        SCOPED_TRACE(::testing::Message()
+                     << c.params.mem_kib << "/" << c.params.iterations << "/" << c.params.parallelism);
         EXPECT_EQ(kdf_params_ok(c.params), c.ok);
     }
 }
@@ -84,9 +84,18 @@ TEST(DeriveKey, RejectedParametersFailWithoutDeriving) {
     const std::uint32_t max = std::numeric_limits<std::uint32_t>::max();
     // A hostile file may state any of these; none may allocate or crash.
     const KdfParams rejected[] = {
-        {8, 1, 0}, {8, 0, 1}, {7, 1, 1}, {15, 1, 2}, {134217728, 1, 16777216}, {max, 1, 1}, {max, max, max},
+        {8, 1, 0},
+        {8, 0, 1},
+        {7, 1, 1},
+        {15, 1, 2},
+        {134217728, 1, 16777216},
+        {max, 1, 1},
+        {max, max, max},
         // Costs that would hold the derivation for hours.
-        {8, max, 1}, {65536, max, 1}, {524288, 81, 1}, {max_kdf_mem_kib, 1, 524288},
+        {8, max, 1},
+        {65536, max, 1},
+        {524288, 81, 1},
+        {max_kdf_mem_kib, 1, 524288},
     };
     for (const auto& p : rejected) {
         SCOPED_TRACE(::testing::Message() << p.mem_kib << "/" << p.iterations << "/" << p.parallelism);
@@ -132,7 +141,10 @@ TEST(DeriveKey, ReferenceVectors) {
         const char* hash;
     };
     const Case cases[] = {
-        {"password", "somesalt", {65536, 2, 1}, "09316115d5cf24ed5a15a31a3ba326e5cf32edc24702987c02b6566f61913cf7"},
+        {"password",
+         "somesalt",
+         {65536, 2, 1},
+         "09316115d5cf24ed5a15a31a3ba326e5cf32edc24702987c02b6566f61913cf7"},
         {"password", "somesalt", {256, 2, 1}, "9dfeb910e80bad0311fee20f9c0e2b12c17987b4cac90c2ef54d5b3021c68bfe"},
         {"password", "somesalt", {256, 2, 2}, "6d093c501fd5999645e0ea3bf620d7b8be7fd2db59c20d9fff9539da2bf57037"},
     };

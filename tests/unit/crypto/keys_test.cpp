@@ -67,7 +67,8 @@ TEST(UnwrapKey, WrongPasswordOrParametersIsDecrypt) {
         KdfParams params;
     };
     const Case cases[] = {
-        {"wrong", tiny}, {"", tiny}, {"right ", tiny}, {"right", {8, 2, 1}}, {"right", {16, 1, 1}}, {"right", {16, 1, 2}},
+        {"wrong", tiny},       {"", tiny}, {"right ", tiny}, {"right", {8, 2, 1}}, {"right", {16, 1, 1}},
+        {"right", {16, 1, 2}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << '"' << c.password << "\" " << c.params.mem_kib << "/"
@@ -135,8 +136,8 @@ TEST(UnwrapKey, PlaintextOfWrongLengthIsBadKeyLength) {
 TEST(DecodeWrapFields, StoredTextsRoundTrip) {
     auto wrap = wrap_key("pw", tiny, random_key());
     ASSERT_TRUE(wrap.has_value());
-    auto decoded = decode_wrap_fields(base64_encode(wrap->salt), base64_encode(wrap->nonce),
-                                      base64_encode(wrap->wrapped));
+    auto decoded =
+        decode_wrap_fields(base64_encode(wrap->salt), base64_encode(wrap->nonce), base64_encode(wrap->wrapped));
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(decoded->salt, wrap->salt);
     EXPECT_EQ(decoded->nonce, wrap->nonce);

@@ -45,15 +45,20 @@ TEST(NormalizeRecoveryCode, Table) {
         {"ABCD EFGH IJKL MNOP QRST UVWX YZ23 4567", normal},
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ234567", normal},
         {"  aBcD_eFgH.IjKl/MnOp\tQrSt\nUvWx-yz23--4567 ", normal},
-        {"\xc3\xa9" "AB\xc3\x89" "C", "ABC"},         // é and É dropped
-        {"\xef\xbc\x91" "2\xef\xbc\x93", "2"},        // full-width 1 and 3 dropped
+        {"\xc3\xa9"
+         "AB\xc3\x89"
+         "C",
+         "ABC"},  // é and É dropped
+        {"\xef\xbc\x91"
+         "2\xef\xbc\x93",
+         "2"},  // full-width 1 and 3 dropped
         {"a_b", "AB"},
-        {"0189", "0189"},                             // not mapped to letters
+        {"0189", "0189"},  // not mapped to letters
         {"", ""},
         {"----", ""},
         {" - - ", ""},
         {std::string("A\0B", 3), "AB"},
-        {"\x7f\x80\xff@[`{", ""},                      // just outside the ASCII ranges
+        {"\x7f\x80\xff@[`{", ""},  // just outside the ASCII ranges
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

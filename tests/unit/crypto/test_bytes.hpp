@@ -31,9 +31,7 @@ inline std::string to_hex(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
-inline std::vector<std::uint8_t> bytes_of(std::string_view text) {
-    return {text.begin(), text.end()};
-}
+inline std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
 inline std::vector<std::uint8_t> filled(std::size_t n, std::uint8_t value) {
     return std::vector<std::uint8_t>(n, value);

@@ -20,7 +20,8 @@ struct Fixture {
         : ctx(config::build_app_context()),
           window("Tavlin"),
           login(folders, ctx.identity.product_name, std::nullopt),
-          app(ctx, platform::Services{dialogs, clipboard, window, window, folders, login, opener}, std::move(table)) {}
+          app(ctx, platform::Services{dialogs, clipboard, window, window, folders, login, opener},
+              std::move(table)) {}
 
     // Dispatches and waits for the one answer; nullopt when not dispatched.
     std::optional<Outcome> call(std::string name, std::string args_json = "{}") {
@@ -63,8 +64,8 @@ CommandTable sample_table() {
 
 TEST(Dispatch, NamesMatchExactlyOrAreNotFound) {
     Fixture f(sample_table());
-    for (const char* name : {"LOCK_VAULT", "lock_vault ", "lock", "lock_vaul", "",
-                             "lock_vault_and_more_than_27_bytes"}) {
+    for (const char* name :
+         {"LOCK_VAULT", "lock_vault ", "lock", "lock_vaul", "", "lock_vault_and_more_than_27_bytes"}) {
         EXPECT_FALSE(f.call(name).has_value()) << name;
     }
     auto out = f.call("lock_vault", R"({"unrelated": [1, {"x": null}]})");

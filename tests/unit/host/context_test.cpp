@@ -70,8 +70,8 @@ TEST(SemVer, ParsesOnlyFullVersions) {
         const char* text;
         bool ok;
     };
-    const Case cases[] = {{"0.58.2", true},  {"1.2.3-rc.1+b.5", true}, {"1.2", false},    {"1.2.3.4", false},
-                          {"01.2.3", false}, {"1.2.3-", false},        {"1.2.x", false},  {"", false}};
+    const Case cases[] = {{"0.58.2", true},  {"1.2.3-rc.1+b.5", true}, {"1.2", false},   {"1.2.3.4", false},
+                          {"01.2.3", false}, {"1.2.3-", false},        {"1.2.x", false}, {"", false}};
     for (const auto& c : cases) EXPECT_EQ(parse_semver(c.text).has_value(), c.ok) << c.text;
     auto v = parse_semver("1.2.3-rc.1+b.5");
     EXPECT_EQ(v->pre, "rc.1");

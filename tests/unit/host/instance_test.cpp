@@ -38,7 +38,8 @@ struct Running {
         EXPECT_NE(::mkdtemp(name.data()), nullptr);
         dir = name;
         std::string error;
-        EXPECT_EQ(InstanceGuard::acquire(dir, {{"orvane"}, "/"}, guard, error), InstanceGuard::Role::Primary) << error;
+        EXPECT_EQ(InstanceGuard::acquire(dir, {{"orvane"}, "/"}, guard, error), InstanceGuard::Role::Primary)
+            << error;
         guard->serve([this](Handover h) { launches.push_back(std::move(h)); });
     }
     ~Running() {

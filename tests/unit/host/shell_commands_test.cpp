@@ -32,7 +32,10 @@ using namespace platform::linux_host;
 // A window system that refuses icons, as when the image cannot be converted.
 class RefusingWindow final : public platform::Window {
 public:
-    bool set_title(const std::string& t) override { title = t; return true; }
+    bool set_title(const std::string& t) override {
+        title = t;
+        return true;
+    }
     bool set_icon(const std::string&) override { return false; }
     void show() override {}
     void hide() override {}
@@ -156,10 +159,8 @@ TEST_F(Autostart, ExecQuotesAndEscapesThePath) {
         const char* exec;
     };
     const Case cases[] = {
-        {"/usr/bin/orvane", R"("/usr/bin/orvane")"},
-        {"/opt/My Apps/orvane", R"("/opt/My Apps/orvane")"},
-        {"/opt/a\"b/$x`y", R"("/opt/a\\"b/\\$x\\`y")"},
-        {"/opt/back\\slash", R"("/opt/back\\\\slash")"},
+        {"/usr/bin/orvane", R"("/usr/bin/orvane")"},    {"/opt/My Apps/orvane", R"("/opt/My Apps/orvane")"},
+        {"/opt/a\"b/$x`y", R"("/opt/a\\"b/\\$x\\`y")"}, {"/opt/back\\slash", R"("/opt/back\\\\slash")"},
         {"/opt/100%/run", R"("/opt/100%%/run")"},
     };
     for (const auto& c : cases) EXPECT_EQ(desktop_exec_argument(c.path), c.exec) << c.path;

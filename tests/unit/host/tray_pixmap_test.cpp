@@ -29,7 +29,8 @@ TEST_P(ArgbPixmapTest, ReordersEveryPixelAndSkipsRowPadding) {
     // Each channel tells its pixel and its place; padding bytes say 0xee.
     std::vector<std::uint8_t> expected;
     for (int y = 0; y < c.height; ++y) {
-        for (int pad = c.width * channels; pad < stride && (y + 1 < c.height); ++pad) pixels[y * stride + pad] = 0xee;
+        for (int pad = c.width * channels; pad < stride && (y + 1 < c.height); ++pad)
+            pixels[y * stride + pad] = 0xee;
         for (int x = 0; x < c.width; ++x) {
             guint8* px = pixels + y * stride + x * channels;
             const auto base = static_cast<std::uint8_t>((y * c.width + x) * 4);

@@ -64,9 +64,9 @@ TEST(EntryInputRecord, RequiredFieldsOnlyTakeDefaults) {
 }
 
 TEST(EntryInputRecord, FullObjectWithFieldsAndExtraKeys) {
-    const json::Value body = parse_json(std::string(R"({"input":{"favorite":true,"group":"Work","kind":"note",)") +
-                                        R"("fields":[{"label":"pin","value":"1234"},)" +
-                                        R"(["q","a",true]],)" + five + "}}");
+    const json::Value body =
+        parse_json(std::string(R"({"input":{"favorite":true,"group":"Work","kind":"note",)") +
+                   R"("fields":[{"label":"pin","value":"1234"},)" + R"(["q","a",true]],)" + five + "}}");
     Args args("update_entry", body);
     const EntryInput in = args.entry_input("input");
     EXPECT_EQ(in.group, "Work");
@@ -80,7 +80,8 @@ TEST(EntryInputRecord, FullObjectWithFieldsAndExtraKeys) {
 }
 
 TEST(EntryInputRecord, ArrayFormTakesFiveToEight) {
-    const json::Value body = parse_json(R"({"a":["n","u","p","w","t"],"b":["n","u","p","w","t","g","login",[["l","v"]]]})");
+    const json::Value body =
+        parse_json(R"({"a":["n","u","p","w","t"],"b":["n","u","p","w","t","g","login",[["l","v"]]]})");
     Args args("add_entry", body);
     const EntryInput a = args.entry_input("a");
     EXPECT_EQ(a.note, "t");
@@ -202,13 +203,13 @@ TEST(TotpInputRecord, DigitsRange) {
          "invalid value: integer `4294967296`, expected u32"},
         {"string", totp_input, R"({"label":"l","issuer":"i","secret":"s","digits":"6","period":30})",
          R"(invalid type: string "6", expected u32)"},
-        {"array of 4", totp_input, R"(["l","i","s",6])", "invalid length 4, expected struct TotpInput with 5 elements"},
+        {"array of 4", totp_input, R"(["l","i","s",6])",
+         "invalid length 4, expected struct TotpInput with 5 elements"},
     };
     for (const Case& c : cases) check(c);
 
-    const json::Value body = parse_json(
-        R"({"zero":{"label":"l","issuer":"i","secret":"s","digits":0,"period":0},)"
-        R"("max":["l","i","s",4294967295,30]})");
+    const json::Value body = parse_json(R"({"zero":{"label":"l","issuer":"i","secret":"s","digits":0,"period":0},)"
+                                        R"("max":["l","i","s",4294967295,30]})");
     Args args("add_totp", body);
     const TotpInput zero = args.totp_input("zero");
     EXPECT_EQ(zero.digits, 0u);
@@ -228,7 +229,8 @@ TEST(EntryOrderList, NeedsIdAndGroup) {
          "invalid length 1, expected struct EntryOrder with 2 elements"},
         {"array element of 3", entry_orders, R"([["a","g","x"]])",
          "invalid length 3, expected fewer elements in array"},
-        {"element of the wrong type", entry_orders, R"([null])", "invalid type: unit value, expected struct EntryOrder"},
+        {"element of the wrong type", entry_orders, R"([null])",
+         "invalid type: unit value, expected struct EntryOrder"},
     };
     for (const Case& c : cases) check(c);
 

@@ -32,8 +32,8 @@ std::string prefix(std::string_view key, std::string_view command) {
 }
 
 TEST(Args, MissingKeyNamesKeyAndCommand) {
-    const std::string expected = prefix("masterPassword", "unlock_vault") +
-                                 "command unlock_vault missing required key masterPassword";
+    const std::string expected =
+        prefix("masterPassword", "unlock_vault") + "command unlock_vault missing required key masterPassword";
     for (const char* body : {"{}", R"({"masterpassword":"x","other":1})", "[]", "null", R"("masterPassword")"}) {
         SCOPED_TRACE(body);
         EXPECT_EQ(rejection("unlock_vault", body, [](Args& a) { a.secret("masterPassword"); }), expected);

@@ -17,9 +17,18 @@ namespace {
 using test::parse_json;
 
 Entry sample() {
-    return {"AbCdEfGhIjKlMnOp", "Caf\xC3\xA9", "me@example.org", "p\"w\\", "https://mail.example",
-            "line1\nline2", "Work", 1700000000, true, "login",
-            {{"pin", "1234", true}, {"q", "a", false}}, -5};
+    return {"AbCdEfGhIjKlMnOp",
+            "Caf\xC3\xA9",
+            "me@example.org",
+            "p\"w\\",
+            "https://mail.example",
+            "line1\nline2",
+            "Work",
+            1700000000,
+            true,
+            "login",
+            {{"pin", "1234", true}, {"q", "a", false}},
+            -5};
 }
 
 const char* const sample_json =
@@ -90,8 +99,8 @@ TEST(EntryJson, UnknownKeysSkippedAndDroppedOnWrite) {
 }
 
 TEST(EntryJson, ArrayFormTakesSixToTwelve) {
-    const char* values[] = {R"("i")", R"("n")", R"("u")", R"("p")", R"("w")", R"("t")",
-                            R"("g")", "9",     "true",   R"("note")", R"([["l","v"]])", "8", "0"};
+    const char* values[] = {R"("i")", R"("n")", R"("u")",    R"("p")",         R"("w")", R"("t")", R"("g")",
+                            "9",      "true",   R"("note")", R"([["l","v"]])", "8",      "0"};
     for (std::size_t count = 5; count <= 13; ++count) {
         std::string text = "[";
         for (std::size_t i = 0; i < count; ++i) {
@@ -147,12 +156,13 @@ TEST(EntryListItems, NoPasswordAndSecretValuesKept) {
     const std::vector<EntryListItem> items = entry_list_items(entries);
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[1].id, "id2");
-    EXPECT_EQ(to_json(items[0]),
-              "{\"id\":\"AbCdEfGhIjKlMnOp\",\"name\":\"Caf\xC3\xA9\",\"username\":\"me@example.org\","
-              R"("url":"https://mail.example","note":"line1\nline2","group":"Work",)"
-              R"("modified":1700000000,"favorite":true,"kind":"login",)"
-              R"("fields":[{"label":"pin","value":"1234","secret":true},{"label":"q","value":"a","secret":false}],)"
-              R"("password_modified":-5})");
+    EXPECT_EQ(
+        to_json(items[0]),
+        "{\"id\":\"AbCdEfGhIjKlMnOp\",\"name\":\"Caf\xC3\xA9\",\"username\":\"me@example.org\","
+        R"("url":"https://mail.example","note":"line1\nline2","group":"Work",)"
+        R"("modified":1700000000,"favorite":true,"kind":"login",)"
+        R"("fields":[{"label":"pin","value":"1234","secret":true},{"label":"q","value":"a","secret":false}],)"
+        R"("password_modified":-5})");
     EXPECT_EQ(parse_json(to_json(items[1])).count("password"), 0u);
 }
 
@@ -173,8 +183,18 @@ TEST(EntryListItems, TheListIsOneArrayOfTheRows) {
 std::vector<Entry> widest_plain_entries() {
     const std::int64_t widest = std::numeric_limits<std::int64_t>::min();
     return {
-        {"AbCdEfGhIjKlMnOp", "Name", "user", "pass", "https://x.example", "note", "Group", widest, true, "login",
-         {}, widest},
+        {"AbCdEfGhIjKlMnOp",
+         "Name",
+         "user",
+         "pass",
+         "https://x.example",
+         "note",
+         "Group",
+         widest,
+         true,
+         "login",
+         {},
+         widest},
         {"i", "n", "u", "p", "", "", "", widest, false, "note", {{"pin", "1234", true}, {"", "", false}}, widest},
     };
 }

@@ -6,18 +6,18 @@
 #include <functional>
 #include <stdexcept>
 
+#include "../common/key_memory.hpp"
+#include "../vault/temp_dir.hpp"
 #include "common/base64.hpp"
 #include "common/random.hpp"
 #include "common/secret_lock.hpp"
 #include "crypto/aead.hpp"
+#include "state_probe.hpp"
 #include "store/store_file.hpp"
 #include "totp/file.hpp"
 #include "totp/session.hpp"
 #include "vault/vault_file.hpp"
 #include "vault/vault_state.hpp"
-#include "../common/key_memory.hpp"
-#include "../vault/temp_dir.hpp"
-#include "state_probe.hpp"
 
 namespace orv::store {
 namespace {
@@ -92,8 +92,8 @@ protected:
         auto sealed =
             encrypt_blob(key.value(), {reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()});
         return std::string(R"({"version": 1, )") + (Kind::levelled ? R"("level": "fort", )" : "") +
-               R"("kdf_mem_kib": 64, "kdf_iterations": 2, "kdf_parallelism": 2, "salt": ")" +
-               base64_encode(salt) + R"(", "nonce": ")" + base64_encode(sealed->nonce) + R"(", "ciphertext": ")" +
+               R"("kdf_mem_kib": 64, "kdf_iterations": 2, "kdf_parallelism": 2, "salt": ")" + base64_encode(salt) +
+               R"(", "nonce": ")" + base64_encode(sealed->nonce) + R"(", "ciphertext": ")" +
                base64_encode(sealed->ciphertext) + R"("})";
     }
 
@@ -179,7 +179,7 @@ TYPED_TEST(Lifecycle, CreateNeverReplacesAnything) {
     using Error = typename TestFixture::Error;
     auto& state = this->state_;
     const std::string_view no_derivation = "";  // each case fails before any key work
-    fs::create_directories(this->path());     // a folder at the location
+    fs::create_directories(this->path());       // a folder at the location
     auto exists = state.create(this->where(), no_derivation, "normal", false);
     ASSERT_FALSE(exists);
     EXPECT_EQ(exists.error(), Error::AlreadyExists);
@@ -426,8 +426,9 @@ TYPED_TEST(Lifecycle, AThrowingOperationPoisonsTheLock) {
     const auto w = this->where();
     this->open_cheap("pw");
     ASSERT_TRUE(state.setup_recovery(w));
-    EXPECT_THROW((void)state.modify(w, [](Open&) -> Result<Undo, Error> { throw std::runtime_error("unexpected"); }),
-                 std::runtime_error);
+    EXPECT_THROW(
+        (void)state.modify(w, [](Open&) -> Result<Undo, Error> { throw std::runtime_error("unexpected"); }),
+        std::runtime_error);
 
     EXPECT_FALSE(state.is_unlocked());
     EXPECT_FALSE(state.has_recovery());

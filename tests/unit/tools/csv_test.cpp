@@ -33,7 +33,12 @@ TEST(CsvReader, Records) {
         {"no final break", "a,b\nc", {{"a", "b"}, {"c"}}},
         {"empty lines skipped", "\r\n\na\n\n\r\rb\n", {{"a"}, {"b"}}},
         {"byte-order mark", "\xEF\xBB\xBFname\n", {{"name"}}},
-        {"mark only at the start", "a\n\xEF\xBB\xBF" "b\n", {{"a"}, {"\xEF\xBB\xBF" "b"}}},
+        {"mark only at the start",
+         "a\n\xEF\xBB\xBF"
+         "b\n",
+         {{"a"},
+          {"\xEF\xBB\xBF"
+           "b"}}},
         {"quoted comma and breaks", "\"a,b\",\"x\r\ny\rz\nw\"\n", {{"a,b", "x\r\ny\rz\nw"}}},
         {"doubled quotes", "\"say \"\"hi\"\"\",\"\"\"\"\n", {{"say \"hi\"", "\""}}},
         {"quote inside unquoted text", "ab\"c,d\n", {{"ab\"c", "d"}}},
@@ -58,14 +63,21 @@ TEST(CsvReader, ReusedCellsShrinkToEachRecord) {
 
 TEST(CsvColumns, HeaderNames) {
     const std::vector<std::pair<std::string, std::optional<CsvColumn>>> cases = {
-        {"name", CsvColumn::Title},          {"Item Name", CsvColumn::Title},
-        {"  E-Mail\t", CsvColumn::Username}, {"login_username", CsvColumn::Username},
-        {"login username", std::nullopt},    {"LOGIN_PASSWORD", CsvColumn::Password},
-        {"web site", CsvColumn::Url},        {"Lin\xE2\x84\xAA", CsvColumn::Url},  // Kelvin sign
-        {"\xC2\xA0notes\xE2\x80\x83", CsvColumn::Note},                             // Unicode spaces
-        {"Collections", CsvColumn::Group},   {"grouping", CsvColumn::Group},
-        {"passwort", std::nullopt},          {"n\xC3\xA4me", std::nullopt},
-        {"", std::nullopt},                  {"user name", std::nullopt},
+        {"name", CsvColumn::Title},
+        {"Item Name", CsvColumn::Title},
+        {"  E-Mail\t", CsvColumn::Username},
+        {"login_username", CsvColumn::Username},
+        {"login username", std::nullopt},
+        {"LOGIN_PASSWORD", CsvColumn::Password},
+        {"web site", CsvColumn::Url},
+        {"Lin\xE2\x84\xAA", CsvColumn::Url},             // Kelvin sign
+        {"\xC2\xA0notes\xE2\x80\x83", CsvColumn::Note},  // Unicode spaces
+        {"Collections", CsvColumn::Group},
+        {"grouping", CsvColumn::Group},
+        {"passwort", std::nullopt},
+        {"n\xC3\xA4me", std::nullopt},
+        {"", std::nullopt},
+        {"user name", std::nullopt},
     };
     for (const auto& [header, role] : cases) EXPECT_EQ(csv_column_role(header), role) << header;
     EXPECT_EQ(csv_header_roles({"url", "x", "Password"}),
@@ -82,7 +94,8 @@ std::vector<Row> rows_of(std::string_view text) {
     EXPECT_TRUE(entries.ok()) << text;
     std::vector<Row> rows;
     if (!entries) return rows;
-    for (const Entry& e : *entries) rows.push_back({e.name, e.username, e.password, e.url, e.note, e.group, e.kind});
+    for (const Entry& e : *entries)
+        rows.push_back({e.name, e.username, e.password, e.url, e.note, e.group, e.kind});
     return rows;
 }
 
@@ -95,7 +108,8 @@ TEST(CsvEntries, RowRules) {
     };
     const std::vector<Case> cases = {
         {"all cells", "T,u,p,https://x,n,G,q\n", {{"T", "u", "p", "https://x", "n", "G", "login"}}},
-        {"trims title, url and group only", " T , u , p , x , n , G ,\n",
+        {"trims title, url and group only",
+         " T , u , p , x , n , G ,\n",
          {{"T", " u ", " p ", "x", " n ", "G", "login"}}},
         {"second password column when the first is empty", "T,,,,,,q\n", {{"T", "", "q", "", "", "", "login"}}},
         {"title from the user name", " ,u,,x,,,\n", {{"u", "u", "", "x", "", "", "login"}}},
@@ -115,7 +129,9 @@ TEST(CsvEntries, Refusals) {
         {"", CsvError::Invalid},
         {"\r\n\r\n", CsvError::Invalid},
         {"foo,bar\nx,y\n", CsvError::Invalid},
-        {"n\xFF" "ame,url\nx,y\n", CsvError::Invalid},
+        {"n\xFF"
+         "ame,url\nx,y\n",
+         CsvError::Invalid},
         {"name,url\n", CsvError::Empty},
         {"name,url,group\n,,G\n", CsvError::Empty},
     };

@@ -129,10 +129,15 @@ TEST(TotpCodeItems, PlaceholderWhenTheCodeCannotBeMade) {
         std::uint32_t digits;
         const char* row;
     } cases[] = {
-        {"MZXW1", 6, "------"},      {"MZXW8", 8, "--------"},  {"MZ W6", 6, "------"},
-        {"\xc3\xa9", 6, "------"},   {"A", 6, "------"},        {"", 7, "-------"},
-        {"GEZDGNBV", 0, "------"},   // a stored digits outside 1 to 9 ...
-        {"GEZDGNBV", 10, "---------"}, {"GEZDGNBV", 4000000000u, "---------"},  // ... capped at nine
+        {"MZXW1", 6, "------"},
+        {"MZXW8", 8, "--------"},
+        {"MZ W6", 6, "------"},
+        {"\xc3\xa9", 6, "------"},
+        {"A", 6, "------"},
+        {"", 7, "-------"},
+        {"GEZDGNBV", 0, "------"},  // a stored digits outside 1 to 9 ...
+        {"GEZDGNBV", 10, "---------"},
+        {"GEZDGNBV", 4000000000u, "---------"},  // ... capped at nine
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.secret << " " << c.digits);

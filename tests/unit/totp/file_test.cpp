@@ -46,8 +46,8 @@ TEST(TotpFileWriter, EmptyStoreLayout) {
     EXPECT_EQ(text->find('\r'), std::string::npos);
     const auto lines = lines_of(*text);
     ASSERT_EQ(lines.size(), 14u);
-    const char* keys[] = {"version",  "kdf_mem_kib", "kdf_iterations", "kdf_parallelism", "pw_salt",    "pw_nonce",
-                          "pw_wrap",  "rec_salt",    "rec_nonce",      "rec_wrap",        "data_nonce", "data_ct"};
+    const char* keys[] = {"version", "kdf_mem_kib", "kdf_iterations", "kdf_parallelism", "pw_salt",    "pw_nonce",
+                          "pw_wrap", "rec_salt",    "rec_nonce",      "rec_wrap",        "data_nonce", "data_ct"};
     for (std::size_t i = 0; i < 12; ++i) {
         const std::string prefix = std::string("  \"") + keys[i] + "\": ";
         EXPECT_EQ(lines[i + 1].substr(0, prefix.size()), prefix) << lines[i + 1];
@@ -74,8 +74,8 @@ TEST(TotpFileWriter, EmptyStoreLayout) {
 }
 
 TEST(TotpFileWriter, RoundTripWithAccountsAndRecovery) {
-    TotpSession store = sample_store({{"id1", "l\"\\\n", "Issuer \xc3\xa9", "JBSWY3DP", 8, 60},
-                                      {"id2", "", "", "=x-", 0, 0}});
+    TotpSession store =
+        sample_store({{"id1", "l\"\\\n", "Issuer \xc3\xa9", "JBSWY3DP", 8, 60}, {"id2", "", "", "=x-", 0, 0}});
     store.recovery_wrap = KeyWrap{random_vector(16), random_vector(24), random_vector(48)};
     const auto first = serialize_totp_file(store);
     const auto second = serialize_totp_file(store);
@@ -132,11 +132,14 @@ TEST(TotpFileReaders, StrictnessOfLayoutTwo) {
         {v2_text(R"("level":"fort","zz":1,"zz":[1,{"a":2}],)"), true},
         {v2_text("", R"("AAAA","pw_nonce":"AAAA")"), false},
         {R"({"version":2,"kdf_mem_kib":1,"kdf_iterations":3,"kdf_parallelism":1,"pw_salt":"","pw_nonce":"",)"
-         R"("pw_wrap":"","data_nonce":"","data_ct":""})", true},  // rec_* default to empty
+         R"("pw_wrap":"","data_nonce":"","data_ct":""})",
+         true},  // rec_* default to empty
         {R"({"version":2,"kdf_mem_kib":1,"kdf_iterations":3,"kdf_parallelism":1,"pw_nonce":"",)"
-         R"("pw_wrap":"","data_nonce":"","data_ct":""})", false},  // no pw_salt
+         R"("pw_wrap":"","data_nonce":"","data_ct":""})",
+         false},  // no pw_salt
         {R"({"version":2,"kdf_mem_kib":1,"kdf_iterations":3,"kdf_parallelism":1,"pw_salt":"","pw_nonce":"",)"
-         R"("pw_wrap":"","data_nonce":""})", false},  // no data_ct
+         R"("pw_wrap":"","data_nonce":""})",
+         false},  // no data_ct
         {R"([2,1,3,1,"","","","","","","",""])", true},
         {R"([2,1,3,1,"","","","","",""])", false},
         {"", false},
@@ -151,7 +154,7 @@ TEST(TotpFileReaders, UnsignedFieldsTakeOnlyPlainIntegers) {
     const struct {
         const char* mem;
         bool ok;
-    } cases[] = {{"4294967295", true}, {"0", true},      {"65536.0", false}, {"-1", false},
+    } cases[] = {{"4294967295", true},  {"0", true},      {"65536.0", false},   {"-1", false},
                  {"4294967296", false}, {"6.5e4", false}, {"\"65536\"", false}, {"null", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mem);
@@ -204,7 +207,8 @@ TEST(TotpFileReaders, LayoutOneAndPayload) {
         const char* text;
         bool ok;
     } payloads[] = {
-        {R"({"entries":[{"period":30,"digits":6,"secret":"AB","issuer":"","label":"l","id":"i","extra":[]}]})", true},
+        {R"({"entries":[{"period":30,"digits":6,"secret":"AB","issuer":"","label":"l","id":"i","extra":[]}]})",
+         true},
         {R"({"entries":[["i","l","","AB",6,30]]})", true},
         {R"([[]])", true},
         {R"({"entries":[{"id":"i","label":"l","issuer":"","secret":"AB","digits":6}]})", false},

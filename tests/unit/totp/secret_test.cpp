@@ -13,10 +13,26 @@ TEST(CleanTotpSecret, DropsUnicodeWhiteSpaceAndDashes) {
     } cases[] = {
         {"jbsw y3dp-ehpk 3pxp", "jbswy3dpehpk3pxp"},
         {"\tAB\nCD\vEF\fGH\rIJ KL", "ABCDEFGHIJKL"},
-        {"A\xc2\x85" "B\xc2\xa0" "C\xe1\x9a\x80" "D", "ABCD"},                 // U+0085, U+00A0, U+1680
-        {"A\xe2\x80\x80" "B\xe2\x80\x8a" "C\xe2\x80\xa8" "D\xe2\x80\xa9" "E", "ABCDE"},  // U+2000, U+200A, U+2028/9
-        {"A\xe2\x80\xaf" "B\xe2\x81\x9f" "C\xe3\x80\x80" "D", "ABCD"},         // U+202F, U+205F, U+3000
-        {"A\xe2\x80\x8b" "B", "A\xe2\x80\x8b" "B"},                            // U+200B is no white space
+        {"A\xc2\x85"
+         "B\xc2\xa0"
+         "C\xe1\x9a\x80"
+         "D",
+         "ABCD"},  // U+0085, U+00A0, U+1680
+        {"A\xe2\x80\x80"
+         "B\xe2\x80\x8a"
+         "C\xe2\x80\xa8"
+         "D\xe2\x80\xa9"
+         "E",
+         "ABCDE"},  // U+2000, U+200A, U+2028/9
+        {"A\xe2\x80\xaf"
+         "B\xe2\x81\x9f"
+         "C\xe3\x80\x80"
+         "D",
+         "ABCD"},  // U+202F, U+205F, U+3000
+        {"A\xe2\x80\x8b"
+         "B",
+         "A\xe2\x80\x8b"
+         "B"},  // U+200B is no white space
         {"\xc3\xa9-=_1", "\xc3\xa9=_1"},
         {"", ""},
     };

@@ -4,12 +4,12 @@
 #include <functional>
 #include <stdexcept>
 
-#include "common/random.hpp"
-#include "totp/accounts.hpp"
-#include "totp/lifecycle.hpp"
 #include "../common/key_memory.hpp"
 #include "../store/state_probe.hpp"
+#include "common/random.hpp"
 #include "common/secret_lock.hpp"
+#include "totp/accounts.hpp"
+#include "totp/lifecycle.hpp"
 
 namespace orv::totp {
 namespace {
@@ -93,10 +93,10 @@ TEST_F(TotpStateTest, LockedStoreRefusesAfterTheSecretCheck) {
         std::uint32_t digits;
         TotpError error;
     } cases[] = {
-        {"JBSWY3DP", 6, TotpError::Locked},     {"jbsw y3dp", 0, TotpError::Locked},
-        {"JBSWY3DP", 9, TotpError::Locked},     {"JBSWY3DP", 10, TotpError::InvalidSecret},
-        {"A", 6, TotpError::InvalidSecret},     {"====", 6, TotpError::InvalidSecret},
-        {" - ", 6, TotpError::InvalidSecret},   {"JBSWY3D1", 6, TotpError::InvalidSecret},
+        {"JBSWY3DP", 6, TotpError::Locked},        {"jbsw y3dp", 0, TotpError::Locked},
+        {"JBSWY3DP", 9, TotpError::Locked},        {"JBSWY3DP", 10, TotpError::InvalidSecret},
+        {"A", 6, TotpError::InvalidSecret},        {"====", 6, TotpError::InvalidSecret},
+        {" - ", 6, TotpError::InvalidSecret},      {"JBSWY3D1", 6, TotpError::InvalidSecret},
         {"JBSWY3D8", 6, TotpError::InvalidSecret}, {"JBSW\xc3\x89", 6, TotpError::InvalidSecret},
     };
     for (const auto& c : cases) {
@@ -110,7 +110,10 @@ TEST_F(TotpStateTest, LockedStoreRefusesAfterTheSecretCheck) {
 
 TEST_F(TotpStateTest, AddStoresCleanedSecretAndDefaults) {
     open_fake_store(state_);
-    const auto a = add_totp(state_, path_, account("jbsw y3dp-ehpk\xc2\xa0" "3pxp=", 0, 0));
+    const auto a = add_totp(state_, path_,
+                            account("jbsw y3dp-ehpk\xc2\xa0"
+                                    "3pxp=",
+                                    0, 0));
     const auto b = add_totp(state_, path_, account("JBSWY3DPEHPK3PXP"));
     const auto c = add_totp(state_, path_, account("JBSWY3DPEHPK3PXP", 8, 60));
     ASSERT_TRUE(a && b && c);

@@ -54,8 +54,9 @@ TEST(Manifest, AnswersAgainstTheRunningVersion) {
         {"newer without this platform", 200,
          R"({"version":"1.0.0","platforms":{"windows-x86_64":{"url":"https://h/a","signature":"s"}}})",
          Want::Failure, CheckFailure::NoPackage},
-        {"newer without a signature", 200, R"({"version":"1.0.0","platforms":{"linux-x86_64":{"url":"https://h/a"}}})",
-         Want::Failure, CheckFailure::NoPackage},
+        {"newer without a signature", 200,
+         R"({"version":"1.0.0","platforms":{"linux-x86_64":{"url":"https://h/a"}}})", Want::Failure,
+         CheckFailure::NoPackage},
         {"older without this platform", 200, R"({"version":"0.1.0","platforms":{}})", Want::None},
         {"top-level download", 200, R"({"version":"1.0.0","url":"https://h/t.deb","signature":"c2ln"})",
          Want::Update},
@@ -81,9 +82,10 @@ TEST(Manifest, AnswersAgainstTheRunningVersion) {
 }
 
 TEST(Manifest, KeepsTheOfferedReleaseAsGiven) {
-    auto r = parse_manifest(R"({"notes":"Fixes \u00e9","version":"1.2.3-rc.1+b5","pub_date":"2024-02-29T23:59:60.5+01:00",)"
-                            R"("platforms":{"linux-x86_64-deb":{"url":"https://h/x","signature":"x"},)"
-                            R"("linux-x86_64":{"url":"https://h/o/pkg.deb","signature":"U0lH"}}})");
+    auto r = parse_manifest(
+        R"({"notes":"Fixes \u00e9","version":"1.2.3-rc.1+b5","pub_date":"2024-02-29T23:59:60.5+01:00",)"
+        R"("platforms":{"linux-x86_64-deb":{"url":"https://h/x","signature":"x"},)"
+        R"("linux-x86_64":{"url":"https://h/o/pkg.deb","signature":"U0lH"}}})");
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(r->version, "1.2.3-rc.1+b5");
     EXPECT_EQ(r->notes, "Fixes \xc3\xa9");
@@ -102,17 +104,28 @@ TEST(Manifest, Rfc3339DatesOnly) {
         bool ok;
     };
     const Case cases[] = {
-        {"2024-05-01T10:20:30Z", true},        {"2024-05-01t10:20:30z", true},
-        {"2024-05-01T10:20:30.123456Z", true}, {"2024-05-01T10:20:30-07:30", true},
-        {"2024-02-29T00:00:00Z", true},        {"2000-02-29T00:00:00Z", true},
-        {"2023-02-29T00:00:00Z", false},       {"1900-02-29T00:00:00Z", false},
-        {"2024-04-31T00:00:00Z", false},       {"2024-00-10T00:00:00Z", false},
-        {"2024-05-01T24:00:00Z", false},       {"2024-05-01T10:60:00Z", false},
-        {"2024-05-01T10:20:61Z", false},       {"2024-05-01 10:20:30Z", false},
-        {"2024-05-01T10:20:30", false},        {"2024-05-01T10:20:30.Z", false},
-        {"2024-05-01T10:20:30+0100", false},   {"2024-05-01T10:20:30+24:00", false},
-        {"2024-05-01", false},                 {"2024-5-01T10:20:30Z", false},
-        {"2024-05-01T10:20:30Z ", false},      {"", false},
+        {"2024-05-01T10:20:30Z", true},
+        {"2024-05-01t10:20:30z", true},
+        {"2024-05-01T10:20:30.123456Z", true},
+        {"2024-05-01T10:20:30-07:30", true},
+        {"2024-02-29T00:00:00Z", true},
+        {"2000-02-29T00:00:00Z", true},
+        {"2023-02-29T00:00:00Z", false},
+        {"1900-02-29T00:00:00Z", false},
+        {"2024-04-31T00:00:00Z", false},
+        {"2024-00-10T00:00:00Z", false},
+        {"2024-05-01T24:00:00Z", false},
+        {"2024-05-01T10:60:00Z", false},
+        {"2024-05-01T10:20:61Z", false},
+        {"2024-05-01 10:20:30Z", false},
+        {"2024-05-01T10:20:30", false},
+        {"2024-05-01T10:20:30.Z", false},
+        {"2024-05-01T10:20:30+0100", false},
+        {"2024-05-01T10:20:30+24:00", false},
+        {"2024-05-01", false},
+        {"2024-5-01T10:20:30Z", false},
+        {"2024-05-01T10:20:30Z ", false},
+        {"", false},
     };
     for (const Case& c : cases) EXPECT_EQ(is_rfc3339(c.text), c.ok) << c.text;
 }

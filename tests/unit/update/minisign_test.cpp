@@ -81,9 +81,11 @@ TEST_F(Minisign, EveryAlterationIsCaught) {
          MinisignCheck::BadSignature},
         {"signature byte", [](MinisignSignature& s, std::string&, MinisignKey&) { s.signature[5] ^= 0x40; },
          MinisignCheck::BadSignature},
-        {"trusted comment edited", [](MinisignSignature& s, std::string&, MinisignKey&) { s.trusted_comment += "x"; },
+        {"trusted comment edited",
+         [](MinisignSignature& s, std::string&, MinisignKey&) { s.trusted_comment += "x"; },
          MinisignCheck::BadGlobal},
-        {"global signature byte", [](MinisignSignature& s, std::string&, MinisignKey&) { s.global_signature[0] ^= 1; },
+        {"global signature byte",
+         [](MinisignSignature& s, std::string&, MinisignKey&) { s.global_signature[0] ^= 1; },
          MinisignCheck::BadGlobal},
         {"form switched", [](MinisignSignature& s, std::string&, MinisignKey&) { s.prehashed = !s.prehashed; },
          MinisignCheck::BadSignature},
@@ -135,11 +137,11 @@ TEST_F(Minisign, MalformedFilesAreRefused) {
     const std::string bad_keys[] = {
         "",
         replace(pub, "untrusted comment: ", "comment: "),
-        replace(pub, key_line, key_line.substr(0, 52)),                 // too short
-        replace(pub, key_line, "RXS" + key_line.substr(3)),             // algorithm "Et", not "Ed"
-        replace(pub, key_line, key_line + "AAAA"),                      // too long
-        replace(pub, key_line, key_line.substr(0, 55) + "!"),           // not Base64
-        line(pub, 0) + "\n",                                           // no key line
+        replace(pub, key_line, key_line.substr(0, 52)),        // too short
+        replace(pub, key_line, "RXS" + key_line.substr(3)),    // algorithm "Et", not "Ed"
+        replace(pub, key_line, key_line + "AAAA"),             // too long
+        replace(pub, key_line, key_line.substr(0, 55) + "!"),  // not Base64
+        line(pub, 0) + "\n",                                   // no key line
     };
     for (const auto& text : bad_keys) EXPECT_FALSE(parse_minisign_key(text).has_value()) << text;
 
@@ -149,7 +151,7 @@ TEST_F(Minisign, MalformedFilesAreRefused) {
         replace(sig, "trusted comment: tc", "trusted  comment: tc"),
         replace(sig, sig_line, "RXS" + sig_line.substr(3)),
         replace(sig, sig_line, sig_line.substr(0, 96)),
-        sig.substr(0, sig.find("trusted comment: tc") + 20),          // no global line
+        sig.substr(0, sig.find("trusted comment: tc") + 20),  // no global line
         replace(sig, line(sig, 3), line(sig, 3).substr(0, 84)),
     };
     for (const auto& text : bad_sigs) EXPECT_FALSE(parse_minisign_signature(text).has_value()) << text;

@@ -4,8 +4,8 @@
 
 #include <unistd.h>
 
-#include "main/driver.hpp"
 #include "common/json.hpp"
+#include "main/driver.hpp"
 
 int main() {
     orv::config::AppContext context = orv::config::build_app_context();

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include "temp_dir.hpp"
 
@@ -91,9 +91,9 @@ std::vector<std::string> names_in(const fs::path& folder) {
 TEST(AtomicFile, WritesThroughALinkAndKeepsIt) {
     const struct {
         const char* name;
-        fs::path link_text;        // what the link at dir/store/notes.dat holds
-        fs::path destination;      // the file that must get the content, under dir
-        bool existing;             // the destination holds an old content first
+        fs::path link_text;         // what the link at dir/store/notes.dat holds
+        fs::path destination;       // the file that must get the content, under dir
+        bool existing;              // the destination holds an old content first
         fs::path second_link = {};  // a link at dir/other/hop.dat, for chains
     } cases[] = {
         {"absolute", "", "other/real.dat", true},

@@ -1,5 +1,5 @@
-#include "platform/linux/user_folders.hpp"
 #include "app/private_modes.hpp"
+#include "platform/linux/user_folders.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -32,12 +32,12 @@ void make_folder(const fs::path& p, mode_t mode) {
 TEST(CloseToOthers, NarrowsOurOwnAndLeavesTheRest) {
     const struct {
         const char* name;
-        bool folder;      // what the check asks for
-        bool make_dir;    // what is there
-        mode_t mode;      // 0: nothing there
-        bool link;        // a link to it instead
-        mode_t after;     // of the thing itself
-        const char* line; // the start of the reported line; nullptr: none
+        bool folder;       // what the check asks for
+        bool make_dir;     // what is there
+        mode_t mode;       // 0: nothing there
+        bool link;         // a link to it instead
+        mode_t after;      // of the thing itself
+        const char* line;  // the start of the reported line; nullptr: none
     } cases[] = {
         {"folder 0755", true, true, 0755, false, 0700, "was open to other users (0755), now 0700"},
         {"folder 0711", true, true, 0711, false, 0700, "was open to other users (0711), now 0700"},
@@ -56,8 +56,10 @@ TEST(CloseToOthers, NarrowsOurOwnAndLeavesTheRest) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const fs::path thing = dir / "thing";
-        if (c.make_dir) make_folder(thing, c.mode);
-        else make_file(thing, c.mode);
+        if (c.make_dir)
+            make_folder(thing, c.mode);
+        else
+            make_file(thing, c.mode);
         const fs::path asked = c.link ? dir / "link" : thing;
         if (c.link) fs::create_symlink(thing, asked);
         const auto line = close_to_others(asked, c.folder);
@@ -105,8 +107,10 @@ TEST(CloseStorePaths, TheDataFolderAndBothStores) {
     ASSERT_TRUE(save_settings(data / "config.json", moved));
 
     const auto lines = close_store_paths(folders, ctx);
-    if (before) ::setenv("XDG_DATA_HOME", before->c_str(), 1);
-    else ::unsetenv("XDG_DATA_HOME");
+    if (before)
+        ::setenv("XDG_DATA_HOME", before->c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
 
     EXPECT_EQ(lines.size(), 3u);
     EXPECT_EQ(mode_of(data), 0700u);

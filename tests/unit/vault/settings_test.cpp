@@ -1,5 +1,5 @@
-#include "platform/linux/user_folders.hpp"
 #include "app/settings/settings.hpp"
+#include "platform/linux/user_folders.hpp"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,8 @@ TEST(Settings, ParseAcceptsAndDefaults) {
     } cases[] = {
         {"{}", std::nullopt, false, false},
         {" \t\r\n{}\n ", std::nullopt, false, false},
-        {R"({"vault_path":"/x/notes.dat","autostart_initialized":true,"discreet":true})", "/x/notes.dat", true, true},
+        {R"({"vault_path":"/x/notes.dat","autostart_initialized":true,"discreet":true})", "/x/notes.dat", true,
+         true},
         {R"({"vault_path":null,"discreet":true})", std::nullopt, false, true},
         {R"({"vault_path":""})", "", false, false},
         {R"({"other":1,"other":[2],"discreet":true})", std::nullopt, false, true},
@@ -48,9 +49,20 @@ TEST(Settings, ParseAcceptsAndDefaults) {
 
 TEST(Settings, ParseRejects) {
     for (const char* text : {
-             "", "[]", "null", "\"x\"", "{} {}", "{},", R"({"discreet":true,})", "\xEF\xBB\xBF{}",
-             R"({"discreet":null})", R"({"discreet":1})", R"({"vault_path":5})",
-             R"({"discreet":true,"discreet":false})", R"([null,false,false,false])", "{} x",
+             "",
+             "[]",
+             "null",
+             "\"x\"",
+             "{} {}",
+             "{},",
+             R"({"discreet":true,})",
+             "\xEF\xBB\xBF{}",
+             R"({"discreet":null})",
+             R"({"discreet":1})",
+             R"({"vault_path":5})",
+             R"({"discreet":true,"discreet":false})",
+             R"([null,false,false,false])",
+             "{} x",
          }) {
         EXPECT_FALSE(parse_settings(text)) << text;
     }
@@ -107,7 +119,8 @@ TEST(Settings, ConcurrentUpdatesAreNotLost) {
     for (int round = 0; round < 20; ++round) {
         ASSERT_TRUE(save_settings(path, Config{}));
         std::thread a([&] { EXPECT_TRUE(update_settings(path, [](Config& c) { c.discreet = true; })); });
-        std::thread b([&] { EXPECT_TRUE(update_settings(path, [](Config& c) { c.autostart_initialized = true; })); });
+        std::thread b(
+            [&] { EXPECT_TRUE(update_settings(path, [](Config& c) { c.autostart_initialized = true; })); });
         a.join();
         b.join();
         const Config c = load_settings(path);
@@ -125,8 +138,10 @@ protected:
     }
     void TearDown() override {
         for (const auto& [name, value] : saved_) {
-            if (value) ::setenv(name.c_str(), value->c_str(), 1);
-            else ::unsetenv(name.c_str());
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
         }
     }
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
@@ -169,7 +184,10 @@ TEST_F(DataPaths, VaultPathFollowsTheSetting) {
 
 TEST(PathText, ReplacesWhatIsNotUtf8) {
     EXPECT_EQ(path_text("/d/caf\xc3\xa9"), "/d/caf\xc3\xa9");
-    EXPECT_EQ(path_text("/d/a\xff" "b"), "/d/a\xef\xbf\xbd" "b");
+    EXPECT_EQ(path_text("/d/a\xff"
+                        "b"),
+              "/d/a\xef\xbf\xbd"
+              "b");
 }
 
 }  // namespace

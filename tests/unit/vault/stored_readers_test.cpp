@@ -92,14 +92,15 @@ std::vector<Case> cases() {
     for (const int depth : {127, 128, 200, 1000}) {
         out.push_back({"skipped arrays " + std::to_string(depth) + " deep", "\"x\":" + nested(depth) + ",",
                        "\"AAAA\"", true, true});
-        out.push_back({"skipped objects " + std::to_string(depth) + " deep", "\"x\":" + nested_objects(depth) + ",",
-                       "\"AAAA\"", true, true});
+        out.push_back({"skipped objects " + std::to_string(depth) + " deep",
+                       "\"x\":" + nested_objects(depth) + ",", "\"AAAA\"", true, true});
     }
     out.push_back({"skipped deep value with invalid UTF-8 at the bottom",
                    "\"x\":" + std::string(1000, '[') + "\"\xff\"" + std::string(1000, ']') + ",", "\"AAAA\"", true,
                    true});
     out.push_back({"skipped deep value, mismatched bracket at the bottom",
-                   "\"x\":" + std::string(1000, '[') + "}" + std::string(999, ']') + ",", "\"AAAA\"", false, false});
+                   "\"x\":" + std::string(1000, '[') + "}" + std::string(999, ']') + ",", "\"AAAA\"", false,
+                   false});
     return out;
 }
 

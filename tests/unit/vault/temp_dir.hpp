@@ -1,10 +1,10 @@
 // A private scratch folder per test, removed afterwards.
 #pragma once
 
+#include <sys/stat.h>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
-#include <sys/stat.h>
 
 #include "common/read_file.hpp"
 

@@ -65,21 +65,32 @@ TEST_F(VaultFile, EmptyVaultLayoutByteForByte) {
     auto file = parse_vault_file_v2(text_);
     ASSERT_TRUE(file);
     // Rebuild the expected text from the vault's own wraps and the fresh payload.
-    const std::string expected = "{\n"
-                                 "  \"version\": 2,\n"
-                                 "  \"level\": \"normal\",\n"
-                                 "  \"kdf_mem_kib\": 8,\n"
-                                 "  \"kdf_iterations\": 1,\n"
-                                 "  \"kdf_parallelism\": 1,\n"
-                                 "  \"pw_salt\": \"" + b64(vault_.password_wrap.salt) + "\",\n"
-                                 "  \"pw_nonce\": \"" + b64(vault_.password_wrap.nonce) + "\",\n"
-                                 "  \"pw_wrap\": \"" + b64(vault_.password_wrap.wrapped) + "\",\n"
-                                 "  \"rec_salt\": \"\",\n"
-                                 "  \"rec_nonce\": \"\",\n"
-                                 "  \"rec_wrap\": \"\",\n"
-                                 "  \"data_nonce\": \"" + file->data_nonce + "\",\n"
-                                 "  \"data_ct\": \"" + file->data_ct + "\"\n"
-                                 "}";
+    const std::string expected =
+        "{\n"
+        "  \"version\": 2,\n"
+        "  \"level\": \"normal\",\n"
+        "  \"kdf_mem_kib\": 8,\n"
+        "  \"kdf_iterations\": 1,\n"
+        "  \"kdf_parallelism\": 1,\n"
+        "  \"pw_salt\": \"" +
+        b64(vault_.password_wrap.salt) +
+        "\",\n"
+        "  \"pw_nonce\": \"" +
+        b64(vault_.password_wrap.nonce) +
+        "\",\n"
+        "  \"pw_wrap\": \"" +
+        b64(vault_.password_wrap.wrapped) +
+        "\",\n"
+        "  \"rec_salt\": \"\",\n"
+        "  \"rec_nonce\": \"\",\n"
+        "  \"rec_wrap\": \"\",\n"
+        "  \"data_nonce\": \"" +
+        file->data_nonce +
+        "\",\n"
+        "  \"data_ct\": \"" +
+        file->data_ct +
+        "\"\n"
+        "}";
     EXPECT_EQ(text_, expected);
     EXPECT_EQ(file->pw_salt.size(), 24u);
     EXPECT_EQ(file->pw_nonce.size(), 32u);
@@ -232,8 +243,8 @@ TEST_F(VaultFile, OpenVaultDataFailures) {
 
 TEST_F(VaultFile, PayloadDefaults) {
     auto sealed_file = [&](std::string_view payload) {
-        auto sealed = encrypt_blob(vault_.data_key, {reinterpret_cast<const std::uint8_t*>(payload.data()),
-                                                     payload.size()});
+        auto sealed =
+            encrypt_blob(vault_.data_key, {reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()});
         return Members::of(text_)
             .set("data_nonce", json::quoted(b64(sealed->nonce)))
             .set("data_ct", json::quoted(b64(sealed->ciphertext)));

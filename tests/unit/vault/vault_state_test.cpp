@@ -6,14 +6,14 @@
 #include <functional>
 #include <stdexcept>
 
-#include "crypto/aead.hpp"
-#include "crypto/recovery.hpp"
-#include "vault/vault_backup.hpp"
-#include "vault/vault_file.hpp"
-#include "temp_dir.hpp"
-#include "vault_fixture.hpp"
 #include "../common/key_memory.hpp"
 #include "common/secret_lock.hpp"
+#include "crypto/aead.hpp"
+#include "crypto/recovery.hpp"
+#include "temp_dir.hpp"
+#include "vault/vault_backup.hpp"
+#include "vault/vault_file.hpp"
+#include "vault_fixture.hpp"
 
 namespace orv::vault {
 namespace {
@@ -60,9 +60,11 @@ std::string v1_file(std::string_view password, std::string_view payload) {
     const std::vector<std::uint8_t> salt = {1, 2, 3, 4, 5, 6, 7, 8};
     const KdfParams kdf{64, 2, 2};
     auto key = derive_key(password, salt, kdf);
-    auto sealed = encrypt_blob(key.value(), {reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()});
+    auto sealed =
+        encrypt_blob(key.value(), {reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()});
     return R"({"version": 1, "level": "fort", "kdf_mem_kib": 64, "kdf_iterations": 2, "kdf_parallelism": 2, )"
-           R"("salt": ")" + b64(salt) + R"(", "nonce": ")" + b64(sealed->nonce) + R"(", "ciphertext": ")" +
+           R"("salt": ")" +
+           b64(salt) + R"(", "nonce": ")" + b64(sealed->nonce) + R"(", "ciphertext": ")" +
            b64(sealed->ciphertext) + R"("})";
 }
 
@@ -86,8 +88,9 @@ TEST_F(State, RestoreChecksTheWholeBackupFirst) {
         {"v3", R"({"version": 3})", false},
         {"probe only", R"({"version": 2})", false},
         {"not json", "hello", false},
-        {"bad base64", good.substr(0, good.find("\"data_ct\": \"") + 12) + "!" +
-                           good.substr(good.find("\"data_ct\": \"") + 12), false},
+        {"bad base64",
+         good.substr(0, good.find("\"data_ct\": \"") + 12) + "!" + good.substr(good.find("\"data_ct\": \"") + 12),
+         false},
         {"v2 endless passes", with_cost(good, "kdf_iterations", "4294967295"), false},
         {"v2 many lanes", with_cost(good, "kdf_parallelism", "524288"), false},
         {"v2 absurd memory", with_cost(good, "kdf_mem_kib", "4294967295"), false},
@@ -95,11 +98,13 @@ TEST_F(State, RestoreChecksTheWholeBackupFirst) {
         {"v2 costliest level", with_cost(with_cost(good, "kdf_mem_kib", "524288"), "kdf_iterations", "5"), true},
         {"v1 endless passes", with_cost(v1, "kdf_iterations", "4294967295"), false},
         {"v1 many lanes", with_cost(v1, "kdf_parallelism", "17"), false},
-        {"bad rec_salt", [&] {
+        {"bad rec_salt",
+         [&] {
              std::string s = good;
              s.replace(s.find("\"rec_salt\": \"\""), 14, "\"rec_salt\": \"A\"");
              return s;
-         }(), false},
+         }(),
+         false},
     };
     for (const auto& c : cases) EXPECT_EQ(is_valid_backup(c.bytes), c.valid) << c.name;
 
