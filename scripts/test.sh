@@ -3,7 +3,8 @@
 # --sanitize (what CI runs), also: the unit and bridge tests against the build
 # with AddressSanitizer and UndefinedBehaviorSanitizer, the kill and
 # failing-call tests of tests/faults, and every fuzz target for a bounded time.
-# Longer runs: ORVANE_FAULTS_LONG=1 (1,000 kills per kind of write),
+# Longer runs: ORVANE_FAULTS_LONG=1 (1,000 kills per kind of write, every
+# I/O call failed with each of four errnos rather than one in turn),
 # ORVANE_FUZZ_SECONDS=N (per fuzz target; 30 by default).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"

@@ -16,6 +16,13 @@ from write_kinds import KIND_IDS, KINDS, TALLY, copy_home, in_memory, make_templ
 
 LIBRARY = BUILD / "tests" / "faults" / "liborvane_fail_calls.so"
 ERRNOS = [errno.ENOSPC, errno.EIO, errno.EDQUOT, errno.EACCES]
+# CI fails each call once, the errnos taken in turn so each kind of write meets
+# them all; ORVANE_FAULTS_LONG=1 fails every call with every errno.
+LONG = os.environ.get("ORVANE_FAULTS_LONG") == "1"
+
+
+def errnos_for(index):
+    return ERRNOS if LONG else [ERRNOS[index % len(ERRNOS)]]
 CALL = re.compile(r"^(\d+) (\S+) (.*?)( FAILED)?$")
 COMMITS = ("rename", "renameat", "renameat2")
 
@@ -81,8 +88,8 @@ def counted(kind, template, tmp_path):
 def test_each_failed_call_leaves_the_old_content(kind, template, tmp_path):
     calls, commit, after_mem = counted(kind, template, tmp_path)
     outcomes = {"err": 0, "ok": 0}
-    for n, call, what, _ in calls:
-        for err in ERRNOS:
+    for index, (n, call, what, _) in enumerate(calls):
+        for err in errnos_for(index):
             home = tmp_path / f"fail-{n}-{err}"
             run = Run(kind, template, home, int(n), err)
             where = f"call {n} ({call} {what}) failed with {errno.errorcode[err]}"
@@ -110,4 +117,4 @@ def test_each_failed_call_leaves_the_old_content(kind, template, tmp_path):
             assert changed(view(fresh, home)), f"{where}: the next write is not on disk"
             fresh.close()
             TALLY["failed calls"] += 1
-    print(f"{kind.name}: {len(calls)} calls (commit at {commit}) x {len(ERRNOS)} errnos, {outcomes}")
+    print(f"{kind.name}: {len(calls)} calls (commit at {commit}) x {len(errnos_for(0))} errno(s), {outcomes}")
