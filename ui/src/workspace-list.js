@@ -2,7 +2,8 @@
 // the search, the row and group menus.
 import { $, closeAllMenus, drop, el, icon, invoke, menuItem, openMenu } from './dom.js';
 import { on } from './events.js';
-import { matches } from './pure/search.js';
+import { clearWindow, itemCount, reveal, setItems, wireWindow } from './list-window.js';
+import { keyMatches, searchKey } from './pure/search.js';
 import { refreshLevel } from './look.js';
 import { clearSelection, state } from './state.js';
 import { errText, t } from './translate.js';
@@ -96,50 +97,95 @@ function buildFavHeader(count) {
   return li;
 }
 
-export function drawEntries() {
-  $('vault-err').textContent = '';
-  const list = $('entry-list');
-  list.replaceChildren();
+// The lowered name and user name of each entry, made once per list load.
+let searchKeys = { of: null, keys: [] };
+
+function keysOf(entries) {
+  if (searchKeys.of !== entries) searchKeys = { of: entries, keys: entries.map(searchKey) };
+  return searchKeys.keys;
+}
+
+function buildItem(item) {
+  if (item.kind === 'entry') return buildEntryRow(item.entry, item.grouped, item.draggable);
+  if (item.kind === 'group') return buildGroupHeader(item.name, item.count, item.collapsed, item.draggable);
+  return buildFavHeader(item.count);
+}
+
+const rowItem = (entry, grouped, draggable) => ({
+  kind: 'entry',
+  key: `e:${entry.id}`,
+  entry,
+  grouped,
+  draggable,
+});
+
+/** The list in drawing order: Favorites, ungrouped rows, then each group's header and rows. */
+function listItems() {
   const searching = filterText.trim() !== '';
   const draggable = !searching;
-  const shown = state.entries.filter((e) => matches(e, filterText));
+  let shown = state.entries;
+  if (filterText) {
+    const q = filterText.toLowerCase();
+    const keys = keysOf(state.entries);
+    shown = state.entries.filter((_, i) => keyMatches(keys[i], q));
+  }
   const items = [];
   let pool = shown;
   if (!searching) {
     const favs = shown.filter((e) => e.favorite);
     if (favs.length) {
-      items.push(buildFavHeader(favs.length));
-      for (const e of favs) items.push(buildEntryRow(e, true, draggable));
+      items.push({ kind: 'fav', key: 'f', count: favs.length });
+      for (const e of favs) items.push(rowItem(e, true, draggable));
     }
     pool = shown.filter((e) => !e.favorite);
   }
   // An entry whose group is not in the vault's list counts as ungrouped.
-  const known = new Set(state.groups);
   const byGroup = new Map(state.groups.map((g) => [g, []]));
   for (const e of pool) {
-    if (e.group === '' || !known.has(e.group)) items.push(buildEntryRow(e, false, draggable));
-    else byGroup.get(e.group).push(e);
+    const members = e.group === '' ? undefined : byGroup.get(e.group);
+    if (members) members.push(e);
+    else items.push(rowItem(e, false, draggable));
   }
+  const pinned = new Set(state.favGroups);
   const order = searching
     ? state.groups
-    : [
-        ...state.groups.filter((g) => state.favGroups.includes(g)),
-        ...state.groups.filter((g) => !state.favGroups.includes(g)),
-      ];
+    : [...state.groups.filter((g) => pinned.has(g)), ...state.groups.filter((g) => !pinned.has(g))];
   for (const name of order) {
     const members = byGroup.get(name);
     if (searching && !members.length) continue;
     const collapsed = !searching && isFolded(name);
-    items.push(buildGroupHeader(name, members.length, collapsed, draggable));
-    if (!collapsed) for (const e of members) items.push(buildEntryRow(e, true, draggable));
+    items.push({
+      kind: 'group',
+      key: `g:${name}`,
+      name,
+      count: members.length,
+      collapsed,
+      draggable,
+    });
+    if (!collapsed) for (const e of members) items.push(rowItem(e, true, draggable));
   }
-  list.append(...items);
-  $('vault-empty').hidden = items.length > 0;
+  return items;
 }
 
+let searchFrame = 0;
+
+/** Redraws the list from the cached lists; `reveal` scrolls the selected row into view. */
+export function drawEntries({ reveal: showSelected = false } = {}) {
+  if (searchFrame) cancelAnimationFrame(searchFrame);
+  searchFrame = 0;
+  $('vault-err').textContent = '';
+  const items = listItems();
+  setItems(items, buildItem);
+  $('vault-empty').hidden = itemCount() > 0;
+  if (showSelected && state.selectedEntryId !== null) {
+    reveal(items.findIndex((it) => it.kind === 'entry' && it.entry.id === state.selectedEntryId));
+  }
+}
+
+// Keystrokes that come within one frame make one drawing.
 function onSearch(e) {
   filterText = e.target.value;
-  drawEntries();
+  if (!searchFrame) searchFrame = requestAnimationFrame(() => drawEntries({ reveal: true }));
 }
 
 function entryMenuItem(label, action, id, danger) {
@@ -270,7 +316,7 @@ async function deleteEntryById(id) {
 export function wireList() {
   const list = $('entry-list');
   list.addEventListener('click', onListClick);
-  list.addEventListener('scroll', closeAllMenus);
+  wireWindow();
   $('search').addEventListener('input', onSearch);
   $('add-btn').addEventListener('click', () => openModal(null, ''));
   document.addEventListener('click', onDocumentClick);
@@ -284,6 +330,10 @@ export function wireList() {
   on('locked', (store) => {
     if (store !== 'vault') return;
     setPwnedIndicator('none');
-    for (const id of ['entry-list', 'detail', 'f-group', 'health-body']) $(id).replaceChildren();
+    if (searchFrame) cancelAnimationFrame(searchFrame);
+    searchFrame = 0;
+    searchKeys = { of: null, keys: [] };
+    clearWindow();
+    for (const id of ['detail', 'f-group', 'health-body']) $(id).replaceChildren();
   });
 }
