@@ -31,7 +31,11 @@ const MIXED = {
 };
 const NORMAL = ['F Favoris 2', '  *a-fav', '  *ghost-fav', 'loose', 'ghost', 'G *Cloud 1', '  c-one', 'G Alpha 1', '  a-two', 'G Beta 1', '  b-one'];
 
-const search = async (page, text) => { await page.fill('#search', text); };
+// The list draws typed text at the next frame.
+const search = async (page, text) => {
+  await page.fill('#search', text);
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+};
 const vaultErr = (page) => page.textContent('#vault-err');
 const draggables = (page) => page.evaluate(() => [...document.querySelectorAll('#entry-list > li')].map((li) => li.draggable));
 

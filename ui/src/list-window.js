@@ -9,6 +9,7 @@ const MARGIN = 30;
 
 let items = [];
 let build = null;
+let keyOf = null;
 let drawn = { first: 0, last: 0 };
 
 const list = () => $('entry-list');
@@ -30,10 +31,15 @@ function viewRange(h) {
   };
 }
 
-/** Takes a new sequence (each item with a `key`) and the builder of its `li`; draws the window. */
-export function setItems(next, builder) {
+/**
+ * Takes a new sequence, the builder of an item's `li` (given the item and its
+ * position) and the item's key (the same for the same row or header across
+ * redraws); draws the window.
+ */
+export function setItems(next, builder, key) {
   items = next;
   build = builder;
+  keyOf = key;
   drawWindow(true);
 }
 
@@ -62,16 +68,16 @@ export function drawWindow(force = false) {
   let draggedDrawn = false;
   const out = [];
   for (let i = first; i < last; i++) {
-    const item = items[i];
-    if (dragged && dragged.itemKey === item.key) {
+    const key = keyOf(items[i]);
+    if (dragged && dragged.itemKey === key) {
       dragged.hidden = false;
       out.push(dragged);
       draggedDrawn = true;
       continue;
     }
-    const li = build(item);
-    li.itemKey = item.key;
-    if (menuKey === item.key) {
+    const li = build(items[i], i);
+    li.itemKey = key;
+    if (menuKey === key) {
       const fresh = li.querySelector('.menu');
       fresh.replaceWith(menu);
       menuBtn = menu.previousElementSibling;

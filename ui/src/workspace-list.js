@@ -20,6 +20,7 @@ export async function renderVault() {
   state.groups = await invoke('list_groups');
   state.favGroups = await invoke('list_group_favorites');
   state.entries = await invoke('list_entries');
+  keysOf(state.entries);
   drawEntries();
   renderDetail();
 }
@@ -105,47 +106,65 @@ function keysOf(entries) {
   return searchKeys.keys;
 }
 
-function buildItem(item) {
-  if (item.kind === 'entry') return buildEntryRow(item.entry, item.grouped, item.draggable);
-  if (item.kind === 'group') return buildGroupHeader(item.name, item.count, item.collapsed, item.draggable);
-  return buildFavHeader(item.count);
+// The list's sequence holds the entries themselves as rows and one of these
+// per header: no object per row at every redraw.
+class Header {
+  constructor(name, count, collapsed) {
+    this.name = name; // null for the Favorites header
+    this.count = count;
+    this.collapsed = collapsed;
+    this.key = name === null ? 'f' : `g:${name}`;
+  }
 }
 
-const rowItem = (entry, grouped, draggable) => ({
-  kind: 'entry',
-  key: `e:${entry.id}`,
-  entry,
-  grouped,
-  draggable,
-});
+// The drawn sequence's ungrouped rows stand at [looseFrom, looseTo); drawn
+// rows are draggable outside a search.
+let looseFrom = 0;
+let looseTo = 0;
+let draggable = true;
+
+const keyOf = (item) => (item instanceof Header ? item.key : `e:${item.id}`);
+
+function buildItem(item, index) {
+  if (!(item instanceof Header)) return buildEntryRow(item, index < looseFrom || index >= looseTo, draggable);
+  if (item.name === null) return buildFavHeader(item.count);
+  return buildGroupHeader(item.name, item.count, item.collapsed, draggable);
+}
+
+const append = (to, from) => {
+  for (const x of from) to.push(x);
+};
 
 /** The list in drawing order: Favorites, ungrouped rows, then each group's header and rows. */
 function listItems() {
   const searching = filterText.trim() !== '';
-  const draggable = !searching;
-  let shown = state.entries;
-  if (filterText) {
-    const q = filterText.toLowerCase();
-    const keys = keysOf(state.entries);
-    shown = state.entries.filter((_, i) => keyMatches(keys[i], q));
-  }
-  const items = [];
-  let pool = shown;
-  if (!searching) {
-    const favs = shown.filter((e) => e.favorite);
-    if (favs.length) {
-      items.push({ kind: 'fav', key: 'f', count: favs.length });
-      for (const e of favs) items.push(rowItem(e, true, draggable));
-    }
-    pool = shown.filter((e) => !e.favorite);
-  }
+  const q = filterText.toLowerCase();
+  const keys = filterText ? keysOf(state.entries) : null;
+  const favs = [];
+  const loose = [];
   // An entry whose group is not in the vault's list counts as ungrouped.
   const byGroup = new Map(state.groups.map((g) => [g, []]));
-  for (const e of pool) {
+  const all = state.entries;
+  for (let i = 0; i < all.length; i++) {
+    const e = all[i];
+    if (keys && !keyMatches(keys[i], q)) continue;
+    if (!searching && e.favorite) {
+      favs.push(e);
+      continue;
+    }
     const members = e.group === '' ? undefined : byGroup.get(e.group);
     if (members) members.push(e);
-    else items.push(rowItem(e, false, draggable));
+    else loose.push(e);
   }
+  const items = [];
+  if (favs.length) {
+    items.push(new Header(null, favs.length, false));
+    append(items, favs);
+  }
+  looseFrom = items.length;
+  append(items, loose);
+  looseTo = items.length;
+  draggable = !searching;
   const pinned = new Set(state.favGroups);
   const order = searching
     ? state.groups
@@ -154,15 +173,8 @@ function listItems() {
     const members = byGroup.get(name);
     if (searching && !members.length) continue;
     const collapsed = !searching && isFolded(name);
-    items.push({
-      kind: 'group',
-      key: `g:${name}`,
-      name,
-      count: members.length,
-      collapsed,
-      draggable,
-    });
-    if (!collapsed) for (const e of members) items.push(rowItem(e, true, draggable));
+    items.push(new Header(name, members.length, collapsed));
+    if (!collapsed) append(items, members);
   }
   return items;
 }
@@ -175,11 +187,10 @@ export function drawEntries({ reveal: showSelected = false } = {}) {
   searchFrame = 0;
   $('vault-err').textContent = '';
   const items = listItems();
-  setItems(items, buildItem);
+  setItems(items, buildItem, keyOf);
   $('vault-empty').hidden = itemCount() > 0;
-  if (showSelected && state.selectedEntryId !== null) {
-    reveal(items.findIndex((it) => it.kind === 'entry' && it.entry.id === state.selectedEntryId));
-  }
+  const selected = showSelected && state.entries.find((e) => e.id === state.selectedEntryId);
+  if (selected) reveal(items.indexOf(selected));
 }
 
 // Keystrokes that come within one frame make one drawing.
