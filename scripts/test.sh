@@ -19,6 +19,9 @@ if [ -d tests/bridge ] && compgen -G "tests/bridge/test_*.py" >/dev/null; then
   ORVANE_BUILD="$root/build" /usr/bin/python3 -m pytest -q tests/bridge || status=1
 fi
 
+# The page's pure helpers, without a browser.
+node --test tests/ui/ || status=1
+
 # The page in Chromium against the real backend (the driver behind a relay).
 ORVANE_BUILD="$root/build" node --test tests/page/ || status=1
 

@@ -1,6 +1,8 @@
 // Text table of the page: key -> text in fr, en, es, de, it, pt.
 // French is the reference; placeholders {n}, {total}, {v}.
 
+// One row a line, so a text reads across its languages.
+// prettier-ignore
 export const I18N = {
   // Tabs
   "tab.passwords": { fr: "Mots de passe", en: "Passwords", es: "Contraseñas", de: "Passwörter", it: "Password", pt: "Senhas" },

@@ -18,8 +18,23 @@ import { PW, fillVault, importEntries } from '../../tests/page/workspace-helpers
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const RUNS = Number(process.argv[2] || 7);
 const COUNT = Number(process.env.ORVANE_BENCH_ENTRIES || 10000);
-const GROUPS = ['Work', 'Home', 'Finance', 'Shopping', 'Social', 'Travel', 'Games', 'Servers', 'School', 'Health',
-  'Family', 'Media', 'Dev', 'Mail', 'Archive'];
+const GROUPS = [
+  'Work',
+  'Home',
+  'Finance',
+  'Shopping',
+  'Social',
+  'Travel',
+  'Games',
+  'Servers',
+  'School',
+  'Health',
+  'Family',
+  'Media',
+  'Dev',
+  'Mail',
+  'Archive',
+];
 const PINNED = ['Finance', 'Dev'];
 const SPARE = 'Spare'; // empty: collapsing it redraws every row and hides none
 const FAVOURITES = 40;
@@ -31,7 +46,8 @@ async function fill(b) {
   await fillVault(b, { groups: [...GROUPS, SPARE], pinned: PINNED });
   await importEntries(b, COUNT, GROUPS);
   const entries = await b.call('list_entries');
-  for (let i = 0; i < FAVOURITES; i++) await b.call('toggle_favorite', { id: entries[Math.floor((i * COUNT) / FAVOURITES)].id });
+  for (let i = 0; i < FAVOURITES; i++)
+    await b.call('toggle_favorite', { id: entries[Math.floor((i * COUNT) / FAVOURITES)].id });
   await b.call('lock_vault'); // the page starts locked: its memory before the first unlock
 }
 
@@ -40,18 +56,28 @@ const load = () => fs.readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 
 /** PSS in MiB of each Chromium renderer started under `root` (this process). */
 function renderers(root) {
   const out = new Map();
-  const ps = execFileSync('ps', ['-e', '-o', 'pid=,ppid=']).toString().trim().split('\n').map((l) => l.trim().split(/\s+/).map(Number));
+  const ps = execFileSync('ps', ['-e', '-o', 'pid=,ppid='])
+    .toString()
+    .trim()
+    .split('\n')
+    .map((l) => l.trim().split(/\s+/).map(Number));
   const mine = new Set([root]);
   for (let grew = true; grew;) {
     grew = false;
-    for (const [pid, ppid] of ps) if (mine.has(ppid) && !mine.has(pid)) { mine.add(pid); grew = true; }
+    for (const [pid, ppid] of ps)
+      if (mine.has(ppid) && !mine.has(pid)) {
+        mine.add(pid);
+        grew = true;
+      }
   }
   for (const pid of mine) {
     try {
       if (!fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer')) continue;
       const kib = Number(fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+)/m)[1]);
       out.set(pid, kib / 1024);
-    } catch { /* gone */ }
+    } catch {
+      /* gone */
+    }
   }
   return out;
 }
@@ -73,17 +99,26 @@ async function main() {
     const [pid, pssAfter] = [...after].sort((a, b) => b[1] - a[1])[0];
     const rounds = [];
     for (let i = 0; i <= RUNS; i++) {
-      const r = await page.evaluate((o) => window.orvaneBench.round(o),
-        { spare: SPARE, query: QUERY, nomatch: NOMATCH, group: `Bench ${i}` });
+      const r = await page.evaluate((o) => window.orvaneBench.round(o), {
+        spare: SPARE,
+        query: QUERY,
+        nomatch: NOMATCH,
+        group: `Bench ${i}`,
+      });
       if (i > 0) rounds.push(r); // the first is a warm-up
     }
     if (s.errors.length) throw new Error(`the page logged errors: ${s.errors.join('; ')}`);
-    console.log(`Chromium: ${COUNT} entries (${GROUPS.length} groups, ${PINNED.length} pinned, ${FAVOURITES} favourites), `
-      + `rounds ${RUNS}, unlocks ${UNLOCKS}, cores ${os.cpus().length}, load before ${loadBefore}, after ${load()}`);
-    for (const line of await page.evaluate(([r, u, q]) => window.orvaneBench.table(r, u, q), [rounds, unlocks, QUERY])) console.log(line);
+    console.log(
+      `Chromium: ${COUNT} entries (${GROUPS.length} groups, ${PINNED.length} pinned, ${FAVOURITES} favourites), ` +
+        `rounds ${RUNS}, unlocks ${UNLOCKS}, cores ${os.cpus().length}, load before ${loadBefore}, after ${load()}`,
+    );
+    for (const line of await page.evaluate(([r, u, q]) => window.orvaneBench.table(r, u, q), [rounds, unlocks, QUERY]))
+      console.log(line);
     const grown = pssAfter - (before.get(pid) ?? 0);
-    console.log(`renderer PSS ${(before.get(pid) ?? 0).toFixed(1)} MiB before the unlock, ${pssAfter.toFixed(1)} MiB after: `
-      + `+${grown.toFixed(1)} MiB, ratio ${(grown / 40).toFixed(2)} to 40 MiB  ${grown <= 40 ? 'met' : 'MISSED'}`);
+    console.log(
+      `renderer PSS ${(before.get(pid) ?? 0).toFixed(1)} MiB before the unlock, ${pssAfter.toFixed(1)} MiB after: ` +
+        `+${grown.toFixed(1)} MiB, ratio ${(grown / 40).toFixed(2)} to 40 MiB  ${grown <= 40 ? 'met' : 'MISSED'}`,
+    );
   } finally {
     await s.close();
     await browser.close();

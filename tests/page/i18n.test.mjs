@@ -13,12 +13,44 @@ const { I18N } = await import(moduleUrl);
 const LANGS = ['fr', 'en', 'es', 'de', 'it', 'pt'];
 
 const FAMILY_COUNTS = {
-  tab: 2, title: 9, create: 3, unlock: 3, gauge: 1, security: 1, level: 8,
-  ph: 17, btn: 10, empty: 2, settings: 20, health: 11, emergency: 17,
-  backup: 8, detail: 11, fav: 1, group: 5, idle: 5, totpCreate: 3,
-  totpUnlock: 1, gen: 5, totp: 2, pwned: 1, password: 2, entry: 8,
-  strength: 4, time: 7, leak: 4, val: 7, load: 5, e: 28, recovery: 18,
-  recover: 4, tray: 2, decoy: 3, discreet: 4, update: 10, rotate: 4,
+  tab: 2,
+  title: 9,
+  create: 3,
+  unlock: 3,
+  gauge: 1,
+  security: 1,
+  level: 8,
+  ph: 17,
+  btn: 10,
+  empty: 2,
+  settings: 20,
+  health: 11,
+  emergency: 17,
+  backup: 8,
+  detail: 11,
+  fav: 1,
+  group: 5,
+  idle: 5,
+  totpCreate: 3,
+  totpUnlock: 1,
+  gen: 5,
+  totp: 2,
+  pwned: 1,
+  password: 2,
+  entry: 8,
+  strength: 4,
+  time: 7,
+  leak: 4,
+  val: 7,
+  load: 5,
+  e: 28,
+  recovery: 18,
+  recover: 4,
+  tray: 2,
+  decoy: 3,
+  discreet: 4,
+  update: 10,
+  rotate: 4,
 };
 
 const KEY_NAMES = {
@@ -32,9 +64,11 @@ const KEY_NAMES = {
   ph: 'master confirm search name username password url note groupName totpMaster totpLabel totpIssuer totpSecret currentPw newPw confirmNew recovery',
   btn: 'add edit save cancel generate confirm addSimple rename delete copy',
   empty: 'entries totp',
-  settings: 'title language theme master masterTotp vaultShort emergency backup import pwRotate autolock location recovery general lockedVault lockedTotp autostart discreet discreetHint updates',
+  settings:
+    'title language theme master masterTotp vaultShort emergency backup import pwRotate autolock location recovery general lockedVault lockedTotp autostart discreet discreetHint updates',
   health: 'title analyzing healthy weak reused leaks old checkingLeaks leaksFailed retry replaceLeaked',
-  emergency: 'open title docTitle subtitle what locationLabel recoverTitle step1 step2 step3 recoveryOn recoveryOff fillTitle masterLabel recoveryLabel dateLabel print',
+  emergency:
+    'open title docTitle subtitle what locationLabel recoverTitle step1 step2 step3 recoveryOn recoveryOff fillTitle masterLabel recoveryLabel dateLabel print',
   backup: 'export restore importCsv exporting exported importing imported confirmRestore',
   detail: 'pwOld select noName identifiant password strength note lastChange unknown checkLeaks replaceGen',
   fav: 'title',
@@ -53,7 +87,8 @@ const KEY_NAMES = {
   val: 'min8 mismatch nameRequired groupRequired masterRequired secretRequired otpauthInvalid',
   load: 'creating unlocking reencrypting generating recovering',
   e: 'alreadyExists notFound locked wrongPassword entryNotFound groupExists groupNameEmpty corrupt internal invalidSecret totpExists totpNotFound totpLocked totpCorrupt copyFailed hibpFailed hibpUnreadable genFailed vaultAtLocation genCharset genLength badBackup csvInvalid csvEmpty noRecovery updateCheck updateInstall updateNone',
-  recovery: 'opt optHint title warn copy copied done on off setup disable reset renew never every1m every3m every6m every1y',
+  recovery:
+    'opt optHint title warn copy copied done on off setup disable reset renew never every1m every3m every6m every1y',
   recover: 'title titleTotp hint button',
   tray: 'show quit',
   decoy: 'appName placeholder trayShow',
@@ -61,8 +96,7 @@ const KEY_NAMES = {
   update: 'current checkLabel check checking upToDate title available now later installing',
   rotate: 'title hint now later',
 };
-const ALL_KEYS = Object.entries(KEY_NAMES)
-  .flatMap(([fam, names]) => names.split(' ').map((n) => `${fam}.${n}`));
+const ALL_KEYS = Object.entries(KEY_NAMES).flatMap(([fam, names]) => names.split(' ').map((n) => `${fam}.${n}`));
 
 // Error keys with their French and English texts.
 const ERRORS = {
@@ -154,7 +188,9 @@ test('placeholders occur in exactly the expected rows', () => {
 });
 
 test('the error keys are exactly the 28 backend error keys', () => {
-  const errorKeys = Object.keys(I18N).filter((k) => familyOf(k) === 'e').sort();
+  const errorKeys = Object.keys(I18N)
+    .filter((k) => familyOf(k) === 'e')
+    .sort();
   assert.equal(errorKeys.length, 28);
   assert.deepEqual(errorKeys, Object.keys(ERRORS).sort());
 });

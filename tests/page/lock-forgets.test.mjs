@@ -7,7 +7,10 @@ import { inPage, launchBrowser, until } from './relay.mjs';
 import { PW, detailLoaded, fillVault } from './workspace-helpers.mjs';
 
 const CODE = 'Sesame 42';
-const DISCREET = { 'discreet.on': '1', 'discreet.hash': crypto.createHash('sha256').update(CODE, 'utf8').digest('hex') };
+const DISCREET = {
+  'discreet.on': '1',
+  'discreet.hash': crypto.createHash('sha256').update(CODE, 'utf8').digest('hex'),
+};
 // Texts that only the stores hold; two logins share a weak password, so both
 // show in the audit's weak and reused lists.
 const SECRETS = ['Zanzibar entry', 'quokka-user', 'marmalade note', 'Okapi entry', 'abc123'];
@@ -17,15 +20,27 @@ const VAULT = {
     { name: 'Okapi entry', password: 'abc123' },
   ],
 };
-const TOTP = [{ label: 'Narwhal label', issuer: 'Ibex issuer' }, { label: 'Axolotl label', issuer: '' }];
+const TOTP = [
+  { label: 'Narwhal label', issuer: 'Ibex issuer' },
+  { label: 'Axolotl label', issuer: '' },
+];
 
 let browser;
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser.close(); });
+before(async () => {
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser.close();
+});
 
 // The whole DOM as text, with what fields hold (a value is no attribute).
-const pageText = (page) => page.evaluate(() => [document.documentElement.outerHTML,
-  ...[...document.querySelectorAll('input, textarea, select')].map((f) => f.value)].join('\n'));
+const pageText = (page) =>
+  page.evaluate(() =>
+    [
+      document.documentElement.outerHTML,
+      ...[...document.querySelectorAll('input, textarea, select')].map((f) => f.value),
+    ].join('\n'),
+  );
 
 async function leftOver(page, texts) {
   const all = await pageText(page);
@@ -52,11 +67,14 @@ describe('locking the vault', () => {
     { name: 'the lock button', lock: (s) => s.page.click('#lock-btn'), then: (s) => s.screen('screen-unlock') },
     { name: 'Ctrl+L', lock: (s) => s.page.keyboard.press('Control+l'), then: (s) => s.screen('screen-unlock') },
     {
-      name: 'the idle timeout', storage: { idleSeconds: '30' },
-      lock: (s) => s.page.clock.fastForward(31_000), then: (s) => s.screen('screen-unlock'),
+      name: 'the idle timeout',
+      storage: { idleSeconds: '30' },
+      lock: (s) => s.page.clock.fastForward(31_000),
+      then: (s) => s.screen('screen-unlock'),
     },
     {
-      name: 'the lock button in discreet mode', storage: DISCREET,
+      name: 'the lock button in discreet mode',
+      storage: DISCREET,
       open: async (s) => {
         await s.page.locator('#decoy').waitFor({ state: 'visible' });
         await s.page.focus('#decoy-text');
@@ -67,19 +85,24 @@ describe('locking the vault', () => {
     },
   ];
   for (const flow of FLOWS) {
-    test(`${flow.name} empties the list, the detail, the editor and the audit`, () => inPage(browser, {
-      storage: flow.storage,
-      env: { ORVANE_PWNED_URL: 'https://127.0.0.1:1' },
-      setup: (b) => fillVault(b, VAULT),
-    }, async (s) => {
-      if (flow.open) await flow.open(s);
-      await s.screen('screen-vault');
-      await fillWorkspace(s.page);
-      await flow.lock(s);
-      await flow.then(s);
-      await until(async () => (await s.backend.call('is_unlocked')) === false, 'the lock');
-      assert.deepEqual(await leftOver(s.page, SECRETS), []);
-    }));
+    test(`${flow.name} empties the list, the detail, the editor and the audit`, () =>
+      inPage(
+        browser,
+        {
+          storage: flow.storage,
+          env: { ORVANE_PWNED_URL: 'https://127.0.0.1:1' },
+          setup: (b) => fillVault(b, VAULT),
+        },
+        async (s) => {
+          if (flow.open) await flow.open(s);
+          await s.screen('screen-vault');
+          await fillWorkspace(s.page);
+          await flow.lock(s);
+          await flow.then(s);
+          await until(async () => (await s.backend.call('is_unlocked')) === false, 'the lock');
+          assert.deepEqual(await leftOver(s.page, SECRETS), []);
+        },
+      ));
   }
 });
 
@@ -89,27 +112,38 @@ describe('locking the authenticator store', () => {
     { name: 'Ctrl+L', lock: (s) => s.page.keyboard.press('Control+l') },
   ];
   for (const flow of FLOWS) {
-    test(`${flow.name} empties the code list`, () => inPage(browser, {
-      setup: async (b) => {
-        await b.call('create_totp', { masterPassword: PW, withRecovery: false });
-        for (const t of TOTP) await b.call('add_totp', { input: { ...t, secret: 'JBSWY3DPEHPK3PXP', digits: 6, period: 30 } });
-      },
-    }, async (s) => {
-      await s.page.click('#tab-totp');
-      await s.screen('screen-totp');
-      const codes = (await s.backend.call('totp_codes')).map((c) => c.code);
-      const secrets = TOTP.flatMap((t) => [t.label, t.issuer]).filter(Boolean);
-      await until(async () => (await s.page.$$eval('#totp-list .totp__code', (cs) => cs.map((c) => c.textContent.replace(' ', ''))))
-        .some((c) => /^\d{6}$/.test(c)), 'the codes');
-      assert.deepEqual(await leftOver(s.page, secrets), secrets);
-      await flow.lock(s);
-      await s.screen('screen-totp-unlock');
-      const shown = await s.page.$$eval('#totp-list *', (els) => els.length);
-      assert.equal(shown, 0);
-      assert.deepEqual(await leftOver(s.page, secrets), []);
-      // Nor the codes shown before the lock.
-      const now = codes.map((c) => `${c.slice(0, 3)} ${c.slice(3)}`);
-      assert.deepEqual(await leftOver(s.page, now), []);
-    }));
+    test(`${flow.name} empties the code list`, () =>
+      inPage(
+        browser,
+        {
+          setup: async (b) => {
+            await b.call('create_totp', { masterPassword: PW, withRecovery: false });
+            for (const t of TOTP)
+              await b.call('add_totp', { input: { ...t, secret: 'JBSWY3DPEHPK3PXP', digits: 6, period: 30 } });
+          },
+        },
+        async (s) => {
+          await s.page.click('#tab-totp');
+          await s.screen('screen-totp');
+          const codes = (await s.backend.call('totp_codes')).map((c) => c.code);
+          const secrets = TOTP.flatMap((t) => [t.label, t.issuer]).filter(Boolean);
+          await until(
+            async () =>
+              (
+                await s.page.$$eval('#totp-list .totp__code', (cs) => cs.map((c) => c.textContent.replace(' ', '')))
+              ).some((c) => /^\d{6}$/.test(c)),
+            'the codes',
+          );
+          assert.deepEqual(await leftOver(s.page, secrets), secrets);
+          await flow.lock(s);
+          await s.screen('screen-totp-unlock');
+          const shown = await s.page.$$eval('#totp-list *', (els) => els.length);
+          assert.equal(shown, 0);
+          assert.deepEqual(await leftOver(s.page, secrets), []);
+          // Nor the codes shown before the lock.
+          const now = codes.map((c) => `${c.slice(0, 3)} ${c.slice(3)}`);
+          assert.deepEqual(await leftOver(s.page, now), []);
+        },
+      ));
   }
 });

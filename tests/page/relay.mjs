@@ -100,11 +100,12 @@ export class Backend {
 export async function startRelay(backend) {
   const calls = [];
   const windowOps = [];
-  const readBody = (req) => new Promise((resolve) => {
-    const chunks = [];
-    req.on('data', (c) => chunks.push(c));
-    req.on('end', () => resolve(JSON.parse(Buffer.concat(chunks).toString('utf8'))));
-  });
+  const readBody = (req) =>
+    new Promise((resolve) => {
+      const chunks = [];
+      req.on('data', (c) => chunks.push(c));
+      req.on('end', () => resolve(JSON.parse(Buffer.concat(chunks).toString('utf8'))));
+    });
   const reply = (res, status, type, body, headers = {}) => {
     res.writeHead(status, { 'Content-Type': type, 'Cache-Control': 'no-store', ...headers });
     res.end(body);
@@ -147,10 +148,11 @@ export async function startRelay(backend) {
     calls: () => [...calls].sort(bySeq).map(({ name, args }) => ({ name, args })),
     names: () => [...calls].sort(bySeq).map((c) => c.name),
     windowOps: () => [...windowOps].sort(bySeq).map((w) => w.op),
-    close: () => new Promise((resolve) => {
-      server.closeAllConnections();
-      server.close(resolve);
-    }),
+    close: () =>
+      new Promise((resolve) => {
+        server.closeAllConnections();
+        server.close(resolve);
+      }),
   };
 }
 
@@ -176,8 +178,15 @@ export async function launchBrowser() {
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
     chromiumSandbox: false,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+    ],
   });
 }
 
@@ -192,7 +201,10 @@ export async function launchBrowser() {
  * is off (`updates.on` "0") unless `storage` names that key; null there
  * leaves it absent.
  */
-export async function openPage(browser, { setup, storage, locale = 'fr-FR', env, clockTime, fakeClock = true, pauseClock = false } = {}) {
+export async function openPage(
+  browser,
+  { setup, storage, locale = 'fr-FR', env, clockTime, fakeClock = true, pauseClock = false } = {},
+) {
   const backend = new Backend(env);
   if (setup) await setup(backend);
   const relay = await startRelay(backend);
@@ -202,7 +214,9 @@ export async function openPage(browser, { setup, storage, locale = 'fr-FR', env,
   page.setDefaultTimeout(WAIT_MS);
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
-  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  page.on('console', (m) => {
+    if (m.type() === 'error') errors.push(m.text());
+  });
   await page.addInitScript(BRIDGE);
   // A silent check 2.5 s after load would land in the middle of other tests' call records.
   const seed = { 'updates.on': '0', ...storage };
@@ -221,7 +235,10 @@ export async function openPage(browser, { setup, storage, locale = 'fr-FR', env,
   }
   await page.goto(`${relay.url}/`);
   const session = {
-    page, backend, relay, errors,
+    page,
+    backend,
+    relay,
+    errors,
     /** Waits until the page shows this element's id (and nothing else of the six screens). */
     async screen(id) {
       await page.locator(`#${id}`).waitFor({ state: 'visible' });

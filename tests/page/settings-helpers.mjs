@@ -3,7 +3,8 @@
 // before it clicks a tab, or the opening would switch the section back.
 import { until } from './relay.mjs';
 
-export const activeSection = (page) => page.evaluate(() => document.querySelector('#settings-nav .is-active')?.dataset.section);
+export const activeSection = (page) =>
+  page.evaluate(() => document.querySelector('#settings-nav .is-active')?.dataset.section);
 
 /** Clicks the gear and waits for the end of the opening: `section` shown, or any but General. */
 export async function openSettings(page, section) {
@@ -11,7 +12,9 @@ export async function openSettings(page, section) {
   await until(async () => {
     if (!(await page.locator('#settings-modal').isVisible())) return false;
     const active = await activeSection(page);
-    return section ? active === section && page.locator(`.settings-section[data-section="${section}"]`).isVisible() : active !== 'general';
+    return section
+      ? active === section && page.locator(`.settings-section[data-section="${section}"]`).isVisible()
+      : active !== 'general';
   }, 'the settings to open');
 }
 

@@ -56,9 +56,11 @@ function readsForEveryCount(key, row, lang) {
   const faults = [];
   for (const m of row[lang].matchAll(/(\S*)\s*\{n\}/gu)) {
     const rest = row[lang].slice(m.index + m[0].length);
-    if (pluralArticles[lang].includes(m[1].toLowerCase())) faults.push(`${key}.${lang}: plural article "${m[1]}" before {n}`);
-    const free = !/^\s+\p{L}/u.test(rest)
-      || allowed[lang].some((words) => new RegExp(`^\\s+${words.replace('.', '\\.')}(?![\\p{L}])`, 'u').test(rest));
+    if (pluralArticles[lang].includes(m[1].toLowerCase()))
+      faults.push(`${key}.${lang}: plural article "${m[1]}" before {n}`);
+    const free =
+      !/^\s+\p{L}/u.test(rest) ||
+      allowed[lang].some((words) => new RegExp(`^\\s+${words.replace('.', '\\.')}(?![\\p{L}])`, 'u').test(rest));
     if (!free) faults.push(`${key}.${lang}: "${rest.trim().split(/\s/)[0]}" after {n} depends on the count`);
   }
   return faults;
@@ -100,8 +102,14 @@ test('the glossary names every concept in every language, and each term has its 
     for (const key of Object.keys(concept.alsoIn ?? {})) assert.ok(key in I18N, `${name}: unknown key ${key}`);
   }
   for (const [text, { langs }] of Object.entries(GLOSSARY.sameAsFrench)) {
-    assert.ok(Object.values(I18N).some((row) => row.fr === text), `no French text "${text}"`);
-    assert.ok(langs.every((l) => LANGS.includes(l)), text);
+    assert.ok(
+      Object.values(I18N).some((row) => row.fr === text),
+      `no French text "${text}"`,
+    );
+    assert.ok(
+      langs.every((l) => LANGS.includes(l)),
+      text,
+    );
   }
 });
 

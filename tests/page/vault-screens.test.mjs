@@ -10,8 +10,12 @@ import { inPage, launchBrowser, until } from './relay.mjs';
 const PW = 'correct horse';
 const CODE = /^[A-Z2-7]{4}(-[A-Z2-7]{4}){7}$/;
 let browser;
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser.close(); });
+before(async () => {
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser.close();
+});
 
 const withPage = (options, body) => inPage(browser, options, body);
 
@@ -20,12 +24,13 @@ const lockedVault = (withRecovery) => async (b) => {
   await b.call('lock_vault');
 };
 
-const fields = (page) => page.evaluate(() => ({
-  pw: document.getElementById('create-pw').value,
-  pw2: document.getElementById('create-pw2').value,
-  recovery: document.getElementById('create-recovery').checked,
-  err: document.getElementById('create-err').textContent,
-}));
+const fields = (page) =>
+  page.evaluate(() => ({
+    pw: document.getElementById('create-pw').value,
+    pw2: document.getElementById('create-pw2').value,
+    recovery: document.getElementById('create-recovery').checked,
+    err: document.getElementById('create-err').textContent,
+  }));
 
 describe('create screen', () => {
   const CHECKS = [
@@ -33,96 +38,109 @@ describe('create screen', () => {
     { name: 'a confirmation with a trailing space', pw: 'abcdefgh', pw2: 'abcdefgh ', err: 'val.mismatch' },
     { name: 'an empty password', pw: '', pw2: '', err: 'val.min8' },
   ];
-  test('the page checks length and confirmation before asking the backend', () => withPage({}, async (s) => {
-    await s.screen('screen-create');
-    for (const c of CHECKS) {
-      await s.page.fill('#create-pw', c.pw);
-      await s.page.fill('#create-pw2', c.pw2);
+  test('the page checks length and confirmation before asking the backend', () =>
+    withPage({}, async (s) => {
+      await s.screen('screen-create');
+      for (const c of CHECKS) {
+        await s.page.fill('#create-pw', c.pw);
+        await s.page.fill('#create-pw2', c.pw2);
+        await s.page.click('#create-btn');
+        assert.deepEqual(await fields(s.page), { pw: c.pw, pw2: c.pw2, recovery: false, err: I18N[c.err].fr }, c.name);
+      }
+      assert.ok(!s.relay.names().includes('create_vault'));
+      assert.equal(await s.backend.call('vault_exists'), false);
+      // Eight spaces pass: nothing is trimmed.
+      await s.page.fill('#create-pw', '        ');
+      await s.page.fill('#create-pw2', '        ');
+      await s.page.press('#create-pw2', 'Enter');
+      await s.screen('screen-vault');
+      const create = s.relay.calls().find((c) => c.name === 'create_vault');
+      assert.deepEqual(create.args, { masterPassword: '        ', level: 'normal', withRecovery: false });
+    }));
+
+  test('without a recovery code: the last level picked, a busy button, then the workspace at once', () =>
+    withPage({}, async (s) => {
+      await s.screen('screen-create');
+      await s.page.click('#level-picker .level[data-level="parano"]');
+      await s.page.click('#level-picker .level[data-level="fort"]');
+      await s.page.fill('#create-pw', PW);
+      await s.page.fill('#create-pw2', PW);
       await s.page.click('#create-btn');
-      assert.deepEqual(await fields(s.page), { pw: c.pw, pw2: c.pw2, recovery: false, err: I18N[c.err].fr }, c.name);
-    }
-    assert.ok(!s.relay.names().includes('create_vault'));
-    assert.equal(await s.backend.call('vault_exists'), false);
-    // Eight spaces pass: nothing is trimmed.
-    await s.page.fill('#create-pw', '        ');
-    await s.page.fill('#create-pw2', '        ');
-    await s.page.press('#create-pw2', 'Enter');
-    await s.screen('screen-vault');
-    const create = s.relay.calls().find((c) => c.name === 'create_vault');
-    assert.deepEqual(create.args, { masterPassword: '        ', level: 'normal', withRecovery: false });
-  }));
+      const busy = await s.page.evaluate(() => [
+        document.getElementById('create-btn').disabled,
+        document.getElementById('create-btn').textContent,
+      ]);
+      assert.deepEqual(busy, [true, I18N['load.creating'].fr]);
+      await s.screen('screen-vault');
+      assert.equal(await s.page.locator('#recovery-modal').isVisible(), false);
+      const create = s.relay.calls().find((c) => c.name === 'create_vault');
+      assert.deepEqual(create.args, { masterPassword: PW, level: 'fort', withRecovery: false });
+      assert.deepEqual(await fields(s.page), { pw: '', pw2: '', recovery: false, err: '' });
+      assert.deepEqual(
+        await s.page.evaluate(() => [
+          document.getElementById('create-btn').disabled,
+          document.getElementById('create-btn').textContent,
+        ]),
+        [false, I18N['create.button'].fr],
+      );
+      assert.equal(await s.backend.call('vault_level'), 'fort');
+      assert.equal(await s.backend.call('vault_has_recovery'), false);
+      assert.equal(await s.page.evaluate(() => document.documentElement.dataset.level), 'fort');
+      assert.equal(await s.page.evaluate(() => localStorage.getItem('recoveryRotatedAt')), null);
+    }));
 
-  test('without a recovery code: the last level picked, a busy button, then the workspace at once', () => withPage({}, async (s) => {
-    await s.screen('screen-create');
-    await s.page.click('#level-picker .level[data-level="parano"]');
-    await s.page.click('#level-picker .level[data-level="fort"]');
-    await s.page.fill('#create-pw', PW);
-    await s.page.fill('#create-pw2', PW);
-    await s.page.click('#create-btn');
-    const busy = await s.page.evaluate(() => [document.getElementById('create-btn').disabled,
-      document.getElementById('create-btn').textContent]);
-    assert.deepEqual(busy, [true, I18N['load.creating'].fr]);
-    await s.screen('screen-vault');
-    assert.equal(await s.page.locator('#recovery-modal').isVisible(), false);
-    const create = s.relay.calls().find((c) => c.name === 'create_vault');
-    assert.deepEqual(create.args, { masterPassword: PW, level: 'fort', withRecovery: false });
-    assert.deepEqual(await fields(s.page), { pw: '', pw2: '', recovery: false, err: '' });
-    assert.deepEqual(await s.page.evaluate(() => [document.getElementById('create-btn').disabled,
-      document.getElementById('create-btn').textContent]), [false, I18N['create.button'].fr]);
-    assert.equal(await s.backend.call('vault_level'), 'fort');
-    assert.equal(await s.backend.call('vault_has_recovery'), false);
-    assert.equal(await s.page.evaluate(() => document.documentElement.dataset.level), 'fort');
-    assert.equal(await s.page.evaluate(() => localStorage.getItem('recoveryRotatedAt')), null);
-  }));
+  test('with a recovery code: the dialog holds it until "I saved my key", whatever else is pressed', () =>
+    withPage({}, async (s) => {
+      await s.screen('screen-create');
+      await s.page.fill('#create-pw', PW);
+      await s.page.fill('#create-pw2', PW);
+      await s.page.check('#create-recovery');
+      const before = Date.now();
+      await s.page.click('#create-btn');
+      await s.page.locator('#recovery-modal').waitFor({ state: 'visible' });
+      const code = await s.page.textContent('#recovery-code');
+      assert.match(code, CODE);
+      assert.equal(await s.backend.call('vault_has_recovery'), true);
+      assert.equal(await s.backend.call('unlock_vault_recovery', { recovery: code }), null);
+      const stamp = Number(await s.page.evaluate(() => localStorage.getItem('recoveryRotatedAt')));
+      assert.ok(stamp >= before - 1000 && stamp <= Date.now() + 1000, String(stamp));
+      // The create screen stays current under the dialog; the button is given back.
+      assert.deepEqual(await s.screen('screen-create'), ['screen-create']);
+      assert.equal(await s.page.locator('#create-btn').isEnabled(), true);
+      assert.deepEqual(await fields(s.page), { pw: '', pw2: '', recovery: false, err: '' });
 
-  test('with a recovery code: the dialog holds it until "I saved my key", whatever else is pressed', () => withPage({}, async (s) => {
-    await s.screen('screen-create');
-    await s.page.fill('#create-pw', PW);
-    await s.page.fill('#create-pw2', PW);
-    await s.page.check('#create-recovery');
-    const before = Date.now();
-    await s.page.click('#create-btn');
-    await s.page.locator('#recovery-modal').waitFor({ state: 'visible' });
-    const code = await s.page.textContent('#recovery-code');
-    assert.match(code, CODE);
-    assert.equal(await s.backend.call('vault_has_recovery'), true);
-    assert.equal(await s.backend.call('unlock_vault_recovery', { recovery: code }), null);
-    const stamp = Number(await s.page.evaluate(() => localStorage.getItem('recoveryRotatedAt')));
-    assert.ok(stamp >= before - 1000 && stamp <= Date.now() + 1000, String(stamp));
-    // The create screen stays current under the dialog; the button is given back.
-    assert.deepEqual(await s.screen('screen-create'), ['screen-create']);
-    assert.equal(await s.page.locator('#create-btn').isEnabled(), true);
-    assert.deepEqual(await fields(s.page), { pw: '', pw2: '', recovery: false, err: '' });
+      await s.page.keyboard.press('Escape');
+      await s.page.mouse.click(5, 630); // the backdrop
+      await s.page.keyboard.press('Control+l');
+      assert.equal(await s.page.locator('#recovery-modal').isVisible(), true);
+      assert.equal(await s.backend.call('is_unlocked'), true);
 
-    await s.page.keyboard.press('Escape');
-    await s.page.mouse.click(5, 630); // the backdrop
-    await s.page.keyboard.press('Control+l');
-    assert.equal(await s.page.locator('#recovery-modal').isVisible(), true);
-    assert.equal(await s.backend.call('is_unlocked'), true);
+      await s.page.click('#recovery-copy');
+      await until(async () => (await s.page.textContent('#recovery-copy')) === I18N['recovery.copied'].fr, 'the copy');
+      assert.equal(await s.backend.clipboard(), code);
 
-    await s.page.click('#recovery-copy');
-    await until(async () => (await s.page.textContent('#recovery-copy')) === I18N['recovery.copied'].fr, 'the copy');
-    assert.equal(await s.backend.clipboard(), code);
+      await s.page.click('#recovery-done');
+      await s.screen('screen-vault');
+      assert.equal(await s.page.locator('#recovery-modal').isVisible(), false);
+      assert.equal(await s.page.textContent('#recovery-code'), '');
+    }));
 
-    await s.page.click('#recovery-done');
-    await s.screen('screen-vault');
-    assert.equal(await s.page.locator('#recovery-modal').isVisible(), false);
-    assert.equal(await s.page.textContent('#recovery-code'), '');
-  }));
-
-  test('Escape closes the settings over the recovery dialog and leaves the dialog', () => withPage({}, async (s) => {
-    await s.screen('screen-create');
-    await s.page.fill('#create-pw', PW);
-    await s.page.fill('#create-pw2', PW);
-    await s.page.check('#create-recovery');
-    await s.page.click('#create-btn');
-    await s.page.locator('#recovery-modal').waitFor({ state: 'visible' });
-    await s.page.evaluate(() => document.getElementById('open-settings-btn').click());
-    assert.equal(await s.page.locator('#settings-modal').isVisible(), true);
-    await s.page.keyboard.press('Escape');
-    assert.deepEqual([await s.page.locator('#settings-modal').isVisible(), await s.page.locator('#recovery-modal').isVisible()],
-      [false, true]);
-  }));
+  test('Escape closes the settings over the recovery dialog and leaves the dialog', () =>
+    withPage({}, async (s) => {
+      await s.screen('screen-create');
+      await s.page.fill('#create-pw', PW);
+      await s.page.fill('#create-pw2', PW);
+      await s.page.check('#create-recovery');
+      await s.page.click('#create-btn');
+      await s.page.locator('#recovery-modal').waitFor({ state: 'visible' });
+      await s.page.evaluate(() => document.getElementById('open-settings-btn').click());
+      assert.equal(await s.page.locator('#settings-modal').isVisible(), true);
+      await s.page.keyboard.press('Escape');
+      assert.deepEqual(
+        [await s.page.locator('#settings-modal').isVisible(), await s.page.locator('#recovery-modal').isVisible()],
+        [false, true],
+      );
+    }));
 
   // The code opens its store, so its copy leaves the clipboard as a password's does.
   const STORES = [
@@ -130,58 +148,66 @@ describe('create screen', () => {
     { store: 'authenticator store', tab: '#tab-totp', prefix: 'totp-create' },
   ];
   for (const { store, tab, prefix } of STORES) {
-    test(`the ${store}'s recovery code is cleared from the clipboard 20 s after each copy`, () => withPage({}, async (s) => {
-      if (tab) await s.page.click(tab);
-      await s.screen(`screen-${prefix}`);
-      await s.page.fill(`#${prefix}-pw`, PW);
-      await s.page.fill(`#${prefix}-pw2`, PW);
-      await s.page.check(`#${prefix}-recovery`);
-      await s.page.click(`#${prefix}-btn`);
-      await s.page.locator('#recovery-modal').waitFor({ state: 'visible' });
-      const code = await s.page.textContent('#recovery-code');
-      await s.page.clock.pauseAt(await s.page.evaluate(() => Date.now() + 1000));
-      const clears = () => s.relay.names().filter((n) => n === 'clear_clipboard').length;
-      const copy = async () => {
-        await s.page.evaluate(() => { document.getElementById('recovery-copy').textContent = ''; });
-        await s.page.click('#recovery-copy');
-        // The clearing is scheduled once the copy has answered.
-        await until(async () => (await s.page.textContent('#recovery-copy')) === I18N['recovery.copied'].fr, 'the copy');
-      };
-      await copy();
-      assert.equal(await s.backend.clipboard(), code);
-      assert.equal((await s.backend.send({ clipboard: 'secret' })).ok, true, 'the history hint');
-      await s.page.clock.runFor(10000);
-      await copy();
-      await s.page.clock.runFor(9999);
-      assert.equal(clears(), 0);
-      assert.equal(await s.backend.clipboard(), code);
-      await s.page.clock.runFor(1);
-      await until(async () => (await s.backend.clipboard()) === '', 'the first clearing');
-      await s.page.clock.runFor(10000);
-      await until(() => clears() === 2, 'the second copy\'s clearing');
-    }));
+    test(`the ${store}'s recovery code is cleared from the clipboard 20 s after each copy`, () =>
+      withPage({}, async (s) => {
+        if (tab) await s.page.click(tab);
+        await s.screen(`screen-${prefix}`);
+        await s.page.fill(`#${prefix}-pw`, PW);
+        await s.page.fill(`#${prefix}-pw2`, PW);
+        await s.page.check(`#${prefix}-recovery`);
+        await s.page.click(`#${prefix}-btn`);
+        await s.page.locator('#recovery-modal').waitFor({ state: 'visible' });
+        const code = await s.page.textContent('#recovery-code');
+        await s.page.clock.pauseAt(await s.page.evaluate(() => Date.now() + 1000));
+        const clears = () => s.relay.names().filter((n) => n === 'clear_clipboard').length;
+        const copy = async () => {
+          await s.page.evaluate(() => {
+            document.getElementById('recovery-copy').textContent = '';
+          });
+          await s.page.click('#recovery-copy');
+          // The clearing is scheduled once the copy has answered.
+          await until(
+            async () => (await s.page.textContent('#recovery-copy')) === I18N['recovery.copied'].fr,
+            'the copy',
+          );
+        };
+        await copy();
+        assert.equal(await s.backend.clipboard(), code);
+        assert.equal((await s.backend.send({ clipboard: 'secret' })).ok, true, 'the history hint');
+        await s.page.clock.runFor(10000);
+        await copy();
+        await s.page.clock.runFor(9999);
+        assert.equal(clears(), 0);
+        assert.equal(await s.backend.clipboard(), code);
+        await s.page.clock.runFor(1);
+        await until(async () => (await s.backend.clipboard()) === '', 'the first clearing');
+        await s.page.clock.runFor(10000);
+        await until(() => clears() === 2, "the second copy's clearing");
+      }));
   }
 
-  test('a rejected create shows its message and keeps the input', () => withPage({ storage: { lang: 'en' } }, async (s) => {
-    await s.screen('screen-create');
-    // Another client creates the vault behind the page's back.
-    await s.backend.call('create_vault', { masterPassword: 'other one', level: 'normal', withRecovery: false });
-    await s.page.fill('#create-pw', PW);
-    await s.page.fill('#create-pw2', PW);
-    await s.page.check('#create-recovery');
-    await s.page.click('#create-btn');
-    await until(async () => (await fields(s.page)).err, 'the error');
-    assert.deepEqual(await fields(s.page), { pw: PW, pw2: PW, recovery: true, err: 'A vault already exists' });
-    assert.deepEqual(await s.screen('screen-create'), ['screen-create']);
-    assert.equal(await s.page.locator('#recovery-modal').isVisible(), false);
-  }));
+  test('a rejected create shows its message and keeps the input', () =>
+    withPage({ storage: { lang: 'en' } }, async (s) => {
+      await s.screen('screen-create');
+      // Another client creates the vault behind the page's back.
+      await s.backend.call('create_vault', { masterPassword: 'other one', level: 'normal', withRecovery: false });
+      await s.page.fill('#create-pw', PW);
+      await s.page.fill('#create-pw2', PW);
+      await s.page.check('#create-recovery');
+      await s.page.click('#create-btn');
+      await until(async () => (await fields(s.page)).err, 'the error');
+      assert.deepEqual(await fields(s.page), { pw: PW, pw2: PW, recovery: true, err: 'A vault already exists' });
+      assert.deepEqual(await s.screen('screen-create'), ['screen-create']);
+      assert.equal(await s.page.locator('#recovery-modal').isVisible(), false);
+    }));
 });
 
 describe('unlock screen and lock button', () => {
-  const unlockState = (page) => page.evaluate(() => ({
-    pw: document.getElementById('unlock-pw').value,
-    err: document.getElementById('unlock-err').textContent,
-  }));
+  const unlockState = (page) =>
+    page.evaluate(() => ({
+      pw: document.getElementById('unlock-pw').value,
+      err: document.getElementById('unlock-err').textContent,
+    }));
 
   const FAILURES = [
     { name: 'a wrong password', typed: 'wrong password', lang: 'fr', key: 'e.wrongPassword' },
@@ -198,7 +224,10 @@ describe('unlock screen and lock button', () => {
         await until(async () => (await unlockState(s.page)).err, 'the error');
         assert.deepEqual(await unlockState(s.page), { pw: '', err: I18N[f.key][f.lang] });
         const sent = s.relay.calls().filter((c) => c.name === 'unlock_vault');
-        assert.deepEqual(sent.map((c) => c.args), [{ masterPassword: f.typed }]);
+        assert.deepEqual(
+          sent.map((c) => c.args),
+          [{ masterPassword: f.typed }],
+        );
         assert.deepEqual(await s.screen('screen-unlock'), ['screen-unlock']);
         assert.equal(await s.page.locator('#unlock-btn').isEnabled(), true);
       }));
@@ -220,23 +249,31 @@ describe('unlock screen and lock button', () => {
 
   for (const withRecovery of [true, false]) {
     test(`the lock button locks the vault only, then shows the unlock screen${withRecovery ? ' with' : ' without'} the forgot link`, () =>
-      withPage({
-        setup: async (b) => {
-          await b.call('create_totp', { masterPassword: PW, withRecovery: false });
-          await b.call('create_vault', { masterPassword: PW, level: 'fort', withRecovery });
+      withPage(
+        {
+          setup: async (b) => {
+            await b.call('create_totp', { masterPassword: PW, withRecovery: false });
+            await b.call('create_vault', { masterPassword: PW, level: 'fort', withRecovery });
+          },
         },
-      }, async (s) => {
-        await s.screen('screen-vault');
-        const mark = s.relay.names().length;
-        await s.page.click('#lock-btn');
-        await s.screen('screen-unlock');
-        assert.deepEqual(s.since(mark).map((c) => c.name).filter((n) => n !== 'set_level_icon'),
-          ['lock_vault', 'vault_level', 'vault_has_recovery']);
-        assert.equal(await s.backend.call('is_unlocked'), false);
-        assert.equal(await s.backend.call('totp_is_unlocked'), true);
-        assert.equal(await s.page.locator('#forgot-link').isVisible(), withRecovery);
-        assert.equal(await s.page.evaluate(() => document.activeElement.id), 'unlock-pw');
-        assert.equal(await s.page.evaluate(() => document.documentElement.dataset.level), 'fort');
-      }));
+        async (s) => {
+          await s.screen('screen-vault');
+          const mark = s.relay.names().length;
+          await s.page.click('#lock-btn');
+          await s.screen('screen-unlock');
+          assert.deepEqual(
+            s
+              .since(mark)
+              .map((c) => c.name)
+              .filter((n) => n !== 'set_level_icon'),
+            ['lock_vault', 'vault_level', 'vault_has_recovery'],
+          );
+          assert.equal(await s.backend.call('is_unlocked'), false);
+          assert.equal(await s.backend.call('totp_is_unlocked'), true);
+          assert.equal(await s.page.locator('#forgot-link').isVisible(), withRecovery);
+          assert.equal(await s.page.evaluate(() => document.activeElement.id), 'unlock-pw');
+          assert.equal(await s.page.evaluate(() => document.documentElement.dataset.level), 'fort');
+        },
+      ));
   }
 });

@@ -7,10 +7,19 @@ import { I18N } from '../../ui/i18n.js';
 export const PW = 'correct horse';
 
 /** The detail pane draws again once a login's password has come; a menu opened before would close. */
-export const detailLoaded = (page) => page.locator('#detail .detail__label', { hasText: I18N['detail.strength'].fr }).waitFor();
+export const detailLoaded = (page) =>
+  page.locator('#detail .detail__label', { hasText: I18N['detail.strength'].fr }).waitFor();
 
 export const login = (name, extra = {}) => ({
-  name, username: '', password: '', url: '', note: '', group: '', kind: 'login', fields: [], ...extra,
+  name,
+  username: '',
+  password: '',
+  url: '',
+  note: '',
+  group: '',
+  kind: 'login',
+  fields: [],
+  ...extra,
 });
 
 /**
@@ -31,25 +40,49 @@ export async function fillVault(b, { groups = [], items = [], pinned = [] } = {}
 
 /** The list as lines: "F Favoris 2", "G NAME 3 collapsed", "  name" (indented = grouped), "* " for a star. */
 export function readList(page) {
-  return page.evaluate(() => [...document.querySelectorAll('#entry-list > li')].map((li) => {
-    if (li.classList.contains('group--fav')) return `F ${li.querySelector('.group__name').textContent} ${li.querySelector('.group__count').textContent}`;
-    if (li.classList.contains('group')) {
-      const star = li.querySelector('.group__star') ? '*' : '';
-      return `G ${star}${li.dataset.group} ${li.querySelector('.group__count').textContent}${li.classList.contains('is-collapsed') ? ' collapsed' : ''}`;
-    }
-    const star = li.querySelector('.entry__star') ? '*' : '';
-    return `${li.classList.contains('entry--grouped') ? '  ' : ''}${star}${li.querySelector('.entry__name').textContent}`;
-  }));
+  return page.evaluate(() =>
+    [...document.querySelectorAll('#entry-list > li')].map((li) => {
+      if (li.classList.contains('group--fav'))
+        return `F ${li.querySelector('.group__name').textContent} ${li.querySelector('.group__count').textContent}`;
+      if (li.classList.contains('group')) {
+        const star = li.querySelector('.group__star') ? '*' : '';
+        return `G ${star}${li.dataset.group} ${li.querySelector('.group__count').textContent}${li.classList.contains('is-collapsed') ? ' collapsed' : ''}`;
+      }
+      const star = li.querySelector('.entry__star') ? '*' : '';
+      return `${li.classList.contains('entry--grouped') ? '  ' : ''}${star}${li.querySelector('.entry__name').textContent}`;
+    }),
+  );
 }
 
-const SITES = ['github', 'gitlab', 'bank', 'mail', 'shop', 'forum', 'cloud', 'news', 'video', 'music', 'wiki',
-  'travel', 'photo', 'chat', 'store', 'school', 'health', 'energy', 'phone', 'insurance'];
+const SITES = [
+  'github',
+  'gitlab',
+  'bank',
+  'mail',
+  'shop',
+  'forum',
+  'cloud',
+  'news',
+  'video',
+  'music',
+  'wiki',
+  'travel',
+  'photo',
+  'chat',
+  'store',
+  'school',
+  'health',
+  'energy',
+  'phone',
+  'insurance',
+];
 const PEOPLE = ['alice', 'bob', 'carol', 'dave', 'erin', 'frank', 'gina', 'henri', 'ines', 'jules'];
 
 /** A CSV of `count` logins named "SITE INDEX": about a fifth ungrouped, the rest spread over `groups`. */
 export function vaultCsv(count, groups) {
   let seed = 7;
-  const next = (n) => { // mulberry32: the same vault every run
+  const next = (n) => {
+    // mulberry32: the same vault every run
     seed = (seed + 0x6d2b79f5) | 0;
     let t = Math.imul(seed ^ (seed >>> 15), 1 | seed);
     t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
@@ -59,7 +92,9 @@ export function vaultCsv(count, groups) {
   for (let i = 0; i < count; i++) {
     const site = SITES[next(SITES.length)];
     const group = next(5) === 0 ? '' : groups[next(groups.length)];
-    rows.push(`${site} ${i},${PEOPLE[next(PEOPLE.length)]}${next(100)}@example.org,pw-${next(1e9)},https://${site}.example/${i},${group}`);
+    rows.push(
+      `${site} ${i},${PEOPLE[next(PEOPLE.length)]}${next(100)}@example.org,pw-${next(1e9)},https://${site}.example/${i},${group}`,
+    );
   }
   return `${rows.join('\n')}\n`;
 }
