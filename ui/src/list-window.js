@@ -13,7 +13,9 @@ let keyOf = null;
 let drawn = { first: 0, last: 0 };
 
 const list = () => $('entry-list');
-const itemHeight = () => parseFloat(getComputedStyle(list()).getPropertyValue('--item-height'));
+// Read once: asking the style at every drawing would recompute it there.
+let height = 0;
+const itemHeight = () => height || (height = parseFloat(getComputedStyle(list()).getPropertyValue('--item-height')));
 
 // A hidden list has no height yet: draw as much as the window could show.
 // Never more: while the page lays out, the list may take its rows' height,

@@ -185,7 +185,9 @@ let searchFrame = 0;
 export function drawEntries({ reveal: showSelected = false } = {}) {
   if (searchFrame) cancelAnimationFrame(searchFrame);
   searchFrame = 0;
-  $('vault-err').textContent = '';
+  // Left alone when already empty: a change would make the list's layout stale.
+  const err = $('vault-err');
+  if (err.textContent) err.textContent = '';
   const items = listItems();
   setItems(items, buildItem, keyOf);
   $('vault-empty').hidden = itemCount() > 0;
