@@ -88,6 +88,7 @@ window.orvaneBench = (() => {
     await until(() => !list().querySelector(':scope > [data-stale]'), 'the refresh');
     await painted();
     out.change = { frame: performance.now() - t0, li: document.querySelectorAll('li').length };
+    out.change.commands = await refreshCommands();
     return out;
   }
 
@@ -110,6 +111,14 @@ window.orvaneBench = (() => {
     await painted();
     const rows = performance.now() - t0;
     return { command, rows, over: rows - command };
+  }
+
+  /** The refresh's four commands alone, through the bridge: the floor of a change. */
+  async function refreshCommands() {
+    const t0 = performance.now();
+    for (const cmd of ['vault_level', 'list_groups', 'list_group_favorites', 'list_entries'])
+      await window.orvane.invoke(cmd, {});
+    return performance.now() - t0;
   }
 
   const median = (xs) => {
@@ -161,6 +170,8 @@ window.orvaneBench = (() => {
       'change',
       rounds.map((r) => r.change),
     );
+    const commands = median(rounds.map((r) => r.change.commands));
+    lines.push(`${''.padEnd(28)} (the refresh's commands alone ${commands.toFixed(1)} ms)`);
     row('unlock to painted rows', 'unlock', unlocks);
     const cmd = median(unlocks.map((u) => u.command));
     lines.push(
