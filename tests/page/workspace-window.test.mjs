@@ -100,6 +100,30 @@ describe('a windowed entry list', () => {
     ));
 });
 
+describe('a row menu over the window', () => {
+  test('stays open on its row when a resize draws the rows anew, beside its button', () =>
+    withBigVault(300, async ({ page }) => {
+      const id = await page.evaluate(() => document.querySelector('#entry-list > .entry').dataset.id);
+      await page.click(`#entry-list .entry[data-id="${id}"] .entry__menu-btn`);
+      await page.evaluate(() => {
+        for (const li of document.getElementById('entry-list').children) li.dataset.stale = '1';
+      });
+      // A taller window needs more rows than were drawn.
+      await page.setViewportSize({ width: 900, height: 2400 });
+      await until(() => page.evaluate(() => !document.querySelector('#entry-list > [data-stale]')), 'the redraw');
+      const seen = await page.evaluate(() => {
+        const menu = document.querySelector('.menu:not([hidden])');
+        const btn = menu.previousElementSibling.getBoundingClientRect();
+        return {
+          row: menu.closest('li').dataset.id,
+          items: [...menu.querySelectorAll('button')].map((b) => b.dataset.action),
+          gap: Math.round(menu.getBoundingClientRect().top - btn.bottom),
+        };
+      });
+      assert.deepEqual(seen, { row: id, items: ['edit-entry-row', 'delete-entry-row'], gap: 4 });
+    }));
+});
+
 describe('the last row of 10,000', () => {
   test('is found by search, selected, edited, and dragged to the top by the edge', () =>
     withBigVault(10000, async ({ page, backend, relay }) => {
