@@ -8,7 +8,7 @@ export default [
   { ignores: ['build*/**', 'node_modules/**', 'src/**'] },
   js.configs.recommended,
   {
-    files: ['ui/**/*.js'],
+    files: ['ui/**/*.js', 'bench/page/**/*.js'],
     languageOptions: { globals: globals.browser },
   },
   {

@@ -1,5 +1,7 @@
 // Shared set-up for the workspace page tests: a vault filled through the real
 // backend, and a compact reading of the drawn entry list.
+import fs from 'node:fs';
+import path from 'node:path';
 import { I18N } from '../../ui/i18n.js';
 
 export const PW = 'correct horse';
@@ -50,4 +52,60 @@ export function readList(page) {
       return `${li.classList.contains('entry--grouped') ? '  ' : ''}${star}${li.querySelector('.entry__name').textContent}`;
     }),
   );
+}
+
+const SITES = [
+  'github',
+  'gitlab',
+  'bank',
+  'mail',
+  'shop',
+  'forum',
+  'cloud',
+  'news',
+  'video',
+  'music',
+  'wiki',
+  'travel',
+  'photo',
+  'chat',
+  'store',
+  'school',
+  'health',
+  'energy',
+  'phone',
+  'insurance',
+];
+const PEOPLE = ['alice', 'bob', 'carol', 'dave', 'erin', 'frank', 'gina', 'henri', 'ines', 'jules'];
+
+/** A CSV of `count` logins named "SITE INDEX": about a fifth ungrouped, the rest spread over `groups`. */
+export function vaultCsv(count, groups) {
+  let seed = 7;
+  const next = (n) => {
+    // mulberry32: the same vault every run
+    seed = (seed + 0x6d2b79f5) | 0;
+    let t = Math.imul(seed ^ (seed >>> 15), 1 | seed);
+    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+    return Math.floor((((t ^ (t >>> 14)) >>> 0) / 4294967296) * n);
+  };
+  const rows = ['name,username,password,url,group'];
+  for (let i = 0; i < count; i++) {
+    const site = SITES[next(SITES.length)];
+    const group = next(5) === 0 ? '' : groups[next(groups.length)];
+    rows.push(
+      `${site} ${i},${PEOPLE[next(PEOPLE.length)]}${next(100)}@example.org,pw-${next(1e9)},https://${site}.example/${i},${group}`,
+    );
+  }
+  return `${rows.join('\n')}\n`;
+}
+
+/** Fills an unlocked vault that has `groups` with `count` entries through the CSV import. */
+export async function importEntries(b, count, groups) {
+  if (!count) return;
+  const file = path.join(b.home, `import-${count}.csv`);
+  fs.writeFileSync(file, vaultCsv(count, groups));
+  await b.send({ dialog: file });
+  const n = await b.call('import_csv');
+  if (n !== count) throw new Error(`imported ${n} of ${count} rows`);
+  fs.rmSync(file);
 }

@@ -57,8 +57,10 @@ const NORMAL = [
   '  b-one',
 ];
 
+// The list draws typed text at the next frame.
 const search = async (page, text) => {
   await page.fill('#search', text);
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
 };
 const vaultErr = (page) => page.textContent('#vault-err');
 const draggables = (page) =>

@@ -112,7 +112,6 @@ export function menuItem(label, action, danger) {
 
 export function closeAllMenus() {
   for (const m of document.querySelectorAll('.menu')) m.hidden = true;
-  for (const row of document.querySelectorAll('.entry.has-menu')) row.classList.remove('has-menu');
 }
 
 export function positionMenu(menu, btn) {
@@ -134,7 +133,6 @@ export function openMenu(btn, items) {
   closeAllMenus();
   if (!wasHidden) return;
   menu.replaceChildren(...items);
-  btn.closest('.entry')?.classList.add('has-menu');
   menu.hidden = false;
   positionMenu(menu, btn);
 }

@@ -109,7 +109,7 @@ export function selectEntry(id) {
   clearSelection();
   state.selectedEntryId = id;
   revealedFields = new Set();
-  drawEntries();
+  drawEntries({ reveal: true });
   renderDetail();
   loadDetailSecret();
 }

@@ -1,6 +1,7 @@
 // Drag and drop in the entry list: entries move within and between groups,
 // groups move among themselves.
 import { $, drop, invoke } from './dom.js';
+import { drawWindow } from './list-window.js';
 import { state } from './state.js';
 import { errText } from './translate.js';
 import { renderVault } from './workspace-list.js';
@@ -42,12 +43,10 @@ function onDragStart(e) {
   }
 }
 
-function onDragOver(e) {
-  if (!dragKind) return;
-  e.preventDefault();
-  e.dataTransfer.dropEffect = 'move';
+// Marks the item under the pointer as the place the drop would go.
+function markTarget(node) {
   clearDropIndicators();
-  const target = dropTargetOf(e.target);
+  const target = dropTargetOf(node);
   if (!target) return;
   const isGroup = target.classList.contains('group');
   if (dragKind === 'group') {
@@ -59,6 +58,69 @@ function onDragOver(e) {
   }
 }
 
+// Near the list's top or bottom edge a drag scrolls the list, faster the
+// closer to the edge and the longer it is held there, so that any place of a
+// long list can be reached. It runs per frame: a pointer held still sends no
+// drag-over in every web view.
+const EDGE_PX = 40;
+const EDGE_MIN_SPEED = 0.6; // px per ms, on entering the band
+const EDGE_GAIN = 6; // px per ms gained each second held
+const EDGE_MAX_SPEED = 40; // px per ms: about a screen per frame
+let edge = null;
+
+function edgeDepth(list, y) {
+  const r = list.getBoundingClientRect();
+  const band = Math.min(EDGE_PX, r.height / 4);
+  if (y < r.top + band) return -Math.min(1, (r.top + band - y) / band);
+  if (y > r.bottom - band) return Math.min(1, (y - (r.bottom - band)) / band);
+  return 0;
+}
+
+function stopEdgeScroll() {
+  if (edge) cancelAnimationFrame(edge.frame);
+  edge = null;
+}
+
+function followEdge(e) {
+  const depth = edgeDepth($('entry-list'), e.clientY);
+  if (!depth) {
+    stopEdgeScroll();
+    return;
+  }
+  if (!edge) {
+    const now = performance.now();
+    edge = { since: now, last: now, frame: requestAnimationFrame(edgeStep) };
+  }
+  Object.assign(edge, { depth, x: e.clientX, y: e.clientY });
+}
+
+function edgeStep(now) {
+  if (!edge || !dragKind) {
+    stopEdgeScroll();
+    return;
+  }
+  const list = $('entry-list');
+  const dt = Math.max(0, Math.min(100, now - edge.last));
+  edge.last = Math.max(edge.last, now);
+  const held = Math.max(0, now - edge.since) / 1000;
+  const speed = Math.min(EDGE_MIN_SPEED + held * EDGE_GAIN, EDGE_MAX_SPEED) * (0.2 + 0.8 * Math.abs(edge.depth));
+  const before = list.scrollTop;
+  list.scrollTop = before + Math.sign(edge.depth) * Math.max(1, speed * dt);
+  if (list.scrollTop !== before) {
+    drawWindow();
+    markTarget(document.elementFromPoint(edge.x, edge.y));
+  }
+  edge.frame = requestAnimationFrame(edgeStep);
+}
+
+function onDragOver(e) {
+  if (!dragKind) return;
+  e.preventDefault();
+  e.dataTransfer.dropEffect = 'move';
+  markTarget(e.target);
+  followEdge(e);
+}
+
 function onDrop(e) {
   if (!dragKind) return;
   e.preventDefault();
@@ -67,6 +129,7 @@ function onDrop(e) {
   const id = dragId;
   const group = dragGroup;
   dragKind = dragId = dragGroup = null;
+  stopEdgeScroll();
   clearDropIndicators();
   if (kind === 'group') handleGroupDrop(group, target);
   else handleEntryDrop(id, target);
@@ -74,7 +137,12 @@ function onDrop(e) {
 
 function onDragEnd() {
   dragKind = dragId = dragGroup = null;
-  for (const n of document.querySelectorAll('.is-dragging')) n.classList.remove('is-dragging');
+  stopEdgeScroll();
+  for (const n of document.querySelectorAll('.is-dragging')) {
+    n.classList.remove('is-dragging');
+    // Kept only so that this event came; its row had left the drawn window.
+    if (n.hidden) n.remove();
+  }
   clearDropIndicators();
 }
 
@@ -139,4 +207,8 @@ export function wireDrag() {
   list.addEventListener('dragover', onDragOver);
   list.addEventListener('drop', onDrop);
   list.addEventListener('dragend', onDragEnd);
+  // Leaving the list ends its edge scrolling.
+  document.addEventListener('dragover', (e) => {
+    if (!list.contains(e.target)) stopEdgeScroll();
+  });
 }

@@ -2,7 +2,8 @@
 // the search, the row and group menus.
 import { $, closeAllMenus, drop, el, icon, invoke, menuItem, openMenu } from './dom.js';
 import { on } from './events.js';
-import { matches } from './pure/search.js';
+import { clearWindow, itemCount, reveal, setItems, wireWindow } from './list-window.js';
+import { keyMatches, searchKey } from './pure/search.js';
 import { refreshLevel } from './look.js';
 import { clearSelection, state } from './state.js';
 import { errText, t } from './translate.js';
@@ -19,6 +20,7 @@ export async function renderVault() {
   state.groups = await invoke('list_groups');
   state.favGroups = await invoke('list_group_favorites');
   state.entries = await invoke('list_entries');
+  keysOf(state.entries);
   drawEntries();
   renderDetail();
 }
@@ -96,50 +98,107 @@ function buildFavHeader(count) {
   return li;
 }
 
-export function drawEntries() {
-  $('vault-err').textContent = '';
-  const list = $('entry-list');
-  list.replaceChildren();
+// The lowered name and user name of each entry, made once per list load.
+let searchKeys = { of: null, keys: [] };
+
+function keysOf(entries) {
+  if (searchKeys.of !== entries) searchKeys = { of: entries, keys: entries.map(searchKey) };
+  return searchKeys.keys;
+}
+
+// The list's sequence holds the entries themselves as rows and one of these
+// per header: no object per row at every redraw.
+class Header {
+  constructor(name, count, collapsed) {
+    this.name = name; // null for the Favorites header
+    this.count = count;
+    this.collapsed = collapsed;
+    this.key = name === null ? 'f' : `g:${name}`;
+  }
+}
+
+// The drawn sequence's ungrouped rows stand at [looseFrom, looseTo); drawn
+// rows are draggable outside a search.
+let looseFrom = 0;
+let looseTo = 0;
+let draggable = true;
+
+const keyOf = (item) => (item instanceof Header ? item.key : `e:${item.id}`);
+
+function buildItem(item, index) {
+  if (!(item instanceof Header)) return buildEntryRow(item, index < looseFrom || index >= looseTo, draggable);
+  if (item.name === null) return buildFavHeader(item.count);
+  return buildGroupHeader(item.name, item.count, item.collapsed, draggable);
+}
+
+const append = (to, from) => {
+  for (const x of from) to.push(x);
+};
+
+/** The list in drawing order: Favorites, ungrouped rows, then each group's header and rows. */
+function listItems() {
   const searching = filterText.trim() !== '';
-  const draggable = !searching;
-  const shown = state.entries.filter((e) => matches(e, filterText));
-  const items = [];
-  let pool = shown;
-  if (!searching) {
-    const favs = shown.filter((e) => e.favorite);
-    if (favs.length) {
-      items.push(buildFavHeader(favs.length));
-      for (const e of favs) items.push(buildEntryRow(e, true, draggable));
-    }
-    pool = shown.filter((e) => !e.favorite);
-  }
+  const q = filterText.toLowerCase();
+  const keys = filterText ? keysOf(state.entries) : null;
+  const favs = [];
+  const loose = [];
   // An entry whose group is not in the vault's list counts as ungrouped.
-  const known = new Set(state.groups);
   const byGroup = new Map(state.groups.map((g) => [g, []]));
-  for (const e of pool) {
-    if (e.group === '' || !known.has(e.group)) items.push(buildEntryRow(e, false, draggable));
-    else byGroup.get(e.group).push(e);
+  const all = state.entries;
+  for (let i = 0; i < all.length; i++) {
+    const e = all[i];
+    if (keys && !keyMatches(keys[i], q)) continue;
+    if (!searching && e.favorite) {
+      favs.push(e);
+      continue;
+    }
+    const members = e.group === '' ? undefined : byGroup.get(e.group);
+    if (members) members.push(e);
+    else loose.push(e);
   }
+  const items = [];
+  if (favs.length) {
+    items.push(new Header(null, favs.length, false));
+    append(items, favs);
+  }
+  looseFrom = items.length;
+  append(items, loose);
+  looseTo = items.length;
+  draggable = !searching;
+  const pinned = new Set(state.favGroups);
   const order = searching
     ? state.groups
-    : [
-        ...state.groups.filter((g) => state.favGroups.includes(g)),
-        ...state.groups.filter((g) => !state.favGroups.includes(g)),
-      ];
+    : [...state.groups.filter((g) => pinned.has(g)), ...state.groups.filter((g) => !pinned.has(g))];
   for (const name of order) {
     const members = byGroup.get(name);
     if (searching && !members.length) continue;
     const collapsed = !searching && isFolded(name);
-    items.push(buildGroupHeader(name, members.length, collapsed, draggable));
-    if (!collapsed) for (const e of members) items.push(buildEntryRow(e, true, draggable));
+    items.push(new Header(name, members.length, collapsed));
+    if (!collapsed) append(items, members);
   }
-  list.append(...items);
-  $('vault-empty').hidden = items.length > 0;
+  return items;
 }
 
+let searchFrame = 0;
+
+/** Redraws the list from the cached lists; `reveal` scrolls the selected row into view. */
+export function drawEntries({ reveal: showSelected = false } = {}) {
+  if (searchFrame) cancelAnimationFrame(searchFrame);
+  searchFrame = 0;
+  // Left alone when already empty: a change would make the list's layout stale.
+  const err = $('vault-err');
+  if (err.textContent) err.textContent = '';
+  const items = listItems();
+  setItems(items, buildItem, keyOf);
+  $('vault-empty').hidden = itemCount() > 0;
+  const selected = showSelected && state.entries.find((e) => e.id === state.selectedEntryId);
+  if (selected) reveal(items.indexOf(selected));
+}
+
+// Keystrokes that come within one frame make one drawing.
 function onSearch(e) {
   filterText = e.target.value;
-  drawEntries();
+  if (!searchFrame) searchFrame = requestAnimationFrame(() => drawEntries({ reveal: true }));
 }
 
 function entryMenuItem(label, action, id, danger) {
@@ -270,7 +329,7 @@ async function deleteEntryById(id) {
 export function wireList() {
   const list = $('entry-list');
   list.addEventListener('click', onListClick);
-  list.addEventListener('scroll', closeAllMenus);
+  wireWindow();
   $('search').addEventListener('input', onSearch);
   $('add-btn').addEventListener('click', () => openModal(null, ''));
   document.addEventListener('click', onDocumentClick);
@@ -284,6 +343,10 @@ export function wireList() {
   on('locked', (store) => {
     if (store !== 'vault') return;
     setPwnedIndicator('none');
-    for (const id of ['entry-list', 'detail', 'f-group', 'health-body']) $(id).replaceChildren();
+    if (searchFrame) cancelAnimationFrame(searchFrame);
+    searchFrame = 0;
+    searchKeys = { of: null, keys: [] };
+    clearWindow();
+    for (const id of ['detail', 'f-group', 'health-body']) $(id).replaceChildren();
   });
 }
