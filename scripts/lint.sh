@@ -37,8 +37,9 @@ log="$(mktemp)"
 trap 'rm -f "$log"' EXIT
 
 # Whitespace: text files only (grep -I skips binaries); Markdown keeps its
-# trailing spaces, which are line breaks there.
-mapfile -t text < <(git ls-files -z | xargs -0 -r grep -Il '' -- 2>/dev/null || true)
+# trailing spaces, which are line breaks there. Fuzz seeds are inputs, kept
+# byte for byte.
+mapfile -t text < <(git ls-files -z -- ':!fuzz/corpus/' | xargs -0 -r grep -Il '' -- 2>/dev/null || true)
 for f in "${text[@]}"; do
   if grep -q $'\t' "$f"; then echo "$f: tab character (indent with spaces)"; status=1; fi
   if [[ "$f" != *.md ]] && grep -qE '[[:space:]]$' "$f"; then
