@@ -21,6 +21,7 @@ std::optional<typename Kind::Error> verify_password(const OpenStore<Kind>& open,
 
 // Replaces the password wrap (and the level and its costs); undoable.
 template <class Kind>
+// NOLINTNEXTLINE(performance-unnecessary-value-param): both are moved into the store
 UndoOf<OpenStore<Kind>> replace_password_wrap(OpenStore<Kind>& open, KeyWrap wrap, std::string level,
                                               const KdfParams& kdf) {
     UndoOf<OpenStore<Kind>> undo = [old_wrap = open.password_wrap, old_level = open.level,
@@ -36,6 +37,7 @@ UndoOf<OpenStore<Kind>> replace_password_wrap(OpenStore<Kind>& open, KeyWrap wra
 }
 
 template <class Kind>
+// NOLINTNEXTLINE(performance-unnecessary-value-param): moved into the store
 UndoOf<OpenStore<Kind>> replace_recovery_wrap(OpenStore<Kind>& open, std::optional<KeyWrap> wrap) {
     UndoOf<OpenStore<Kind>> undo = [old = open.recovery_wrap](OpenStore<Kind>& o) { o.recovery_wrap = old; };
     open.recovery_wrap = std::move(wrap);

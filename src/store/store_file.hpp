@@ -67,7 +67,7 @@ Result<typename Kind::Payload, typename Kind::Error> open_file_v1(const FileV1<K
     auto salt = base64_decode(file.salt);
     auto nonce = salt ? base64_decode(file.nonce) : std::nullopt;
     auto ciphertext = nonce ? base64_decode(file.ciphertext) : std::nullopt;
-    if (!ciphertext) return Err{E::Corrupt};
+    if (!salt || !nonce || !ciphertext) return Err{E::Corrupt};
     auto key = derive_key(password, *salt, stored_params(file));
     if (!key) return Err{E::Crypto};
     auto plaintext = decrypt_blob(key.value(), *nonce, *ciphertext);
@@ -134,7 +134,7 @@ Result<std::string, typename Kind::Error> file_text(const OpenStore<Kind>& open)
         text += value;
         text += ",\n";
     }
-    text += "  \"data_ct\": \"";
+    text += R"(  "data_ct": ")";
     base64_append(text, reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size());
     text += "\"\n}";
     wipe(payload);

@@ -113,13 +113,14 @@ bool dispatch_command(App& app, CommandRequest&& request) {
 }
 
 platform::Bridge page_bridge(App& app) {
-    return [&app](std::string name, json::Value args, platform::BridgeReply reply) {
+    return [&app](const std::string& name, json::Value args, platform::BridgeReply reply) {
         CommandRequest request;
         request.name = name;
         request.args = std::move(args);
         request.responder =
             Responder([reply = std::move(reply)](Outcome outcome) { reply(outcome.ok, std::move(outcome.text)); });
         if (!dispatch_command(app, std::move(request))) {
+            // NOLINTNEXTLINE(bugprone-use-after-move): a refused request is left untouched
             json::wipe(request.args);
             request.responder.answer(fail(not_found_text(name)));
         }

@@ -44,7 +44,7 @@ public:
     // it; `on_launch` runs there for each complete message of a same-user peer.
     void serve(std::function<void(Handover)> on_launch);
     void serve(std::function<void()> on_launch) override {
-        serve([on_launch = std::move(on_launch)](Handover) { on_launch(); });
+        serve([on_launch = std::move(on_launch)](const Handover&) { on_launch(); });
     }
 
 private:
