@@ -11,7 +11,7 @@ import shutil
 import subprocess
 import tempfile
 
-from conftest import DRIVER, PROGRAM
+from conftest import BUILD, DRIVER, PROGRAM
 
 HERE = pathlib.Path(__file__).resolve().parent
 PROBE_USER = "orvane-probe"
@@ -48,11 +48,13 @@ def test_the_program_is_closed_to_its_own_user_and_still_works(watcher):
         shutil.copy2(DRIVER, base / "bin" / "orvane-driver")
         for name in ("conftest.py", "hardening_probe.py"):
             shutil.copy2(HERE / name, base / "probe" / name)
+        # The fixtures read the product's identity from the build folder.
+        shutil.copy2(BUILD / "product.json", base / "bin" / "product.json")
         env = {
             "PATH": "/usr/bin:/bin", "DISPLAY": os.environ["DISPLAY"], "LANG": "C.UTF-8",
             "HOME": str(base / "home"), "XDG_DATA_HOME": str(base / "data"),
             "XDG_CONFIG_HOME": str(base / "config"), "XDG_RUNTIME_DIR": str(base / "rt"),
-            "NO_AT_BRIDGE": "1", "PYTHONDONTWRITEBYTECODE": "1",
+            "NO_AT_BRIDGE": "1", "PYTHONDONTWRITEBYTECODE": "1", "ORVANE_BUILD": str(base / "bin"),
         }
         if os.environ.get("XAUTHORITY"):
             shutil.copy2(os.environ["XAUTHORITY"], base / "xauth")
