@@ -81,7 +81,8 @@ std::string page_table() {
 
 // The languages an entry gives a non-empty text in.
 std::set<std::string> languages_of(const std::string& table, std::string_view key) {
-    const std::string opening = "\"" + std::string(key) + "\": {";
+    std::string opening = "\"";
+    opening.append(key).append("\": {");
     const auto start = table.find(opening);
     if (start == std::string::npos) return {};
     const auto end = table.find('}', start);
