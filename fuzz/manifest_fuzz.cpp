@@ -1,5 +1,5 @@
 // The update manifest.
-#include "app/update_manifest.hpp"
+#include "app/update/manifest.hpp"
 #include "fuzz_input.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,5 +1,5 @@
 // minisign public keys and signatures, and the check of one over data.
-#include "app/update_minisign.hpp"
+#include "app/update/minisign.hpp"
 #include "fuzz_input.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

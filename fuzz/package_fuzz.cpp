@@ -1,5 +1,5 @@
 // The downloaded update package: the ZIP check and the unpacking of its one file.
-#include "app/update_package.hpp"
+#include "app/update/package.hpp"
 #include "fuzz_input.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

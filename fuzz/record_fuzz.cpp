@@ -1,6 +1,6 @@
 // The record reader over every record the program reads from outside: the
 // commands' argument records and the stores' payloads.
-#include "app/arg_records.hpp"
+#include "app/bridge/arg_records.hpp"
 #include "common/json.hpp"
 #include "common/record.hpp"
 #include "fuzz_input.hpp"

@@ -1,5 +1,5 @@
 // The settings file.
-#include "app/settings.hpp"
+#include "app/settings/settings.hpp"
 #include "fuzz_input.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
