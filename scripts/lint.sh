@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The lint gate: the whitespace rules of .editorconfig over every tracked text
-# file, clang-format over the C++ of src/, tests/ and bench/, clang-tidy over
-# src/ with the build's compile_commands.json, and `npm run lint` when
-# package.json has that script. Any finding fails it.
+# file, the layer rules of src/ (scripts/check_layers.py), clang-format over
+# the C++ of src/, tests/ and bench/, clang-tidy over src/ with the build's
+# compile_commands.json, and `npm run lint` when package.json has that script.
+# Any finding fails it.
 # With --fix, applies clang-format to those C++ files instead, and stops.
 # clang-format and clang-tidy are version 16 (Debian 12's clang-14 cannot
 # parse our C++20 with this libstdc++); setup.sh installs them.
@@ -47,6 +48,9 @@ for f in "${text[@]}"; do
   fi
   if [ -n "$(tail -c1 "$f")" ]; then echo "$f: no newline at the end"; status=1; fi
 done
+
+# Layers: which folder of src/ may include which (README, Working here).
+python3 "$root/scripts/check_layers.py" "$root" || status=1
 
 # Formatting: the names of the files clang-format would change.
 printf '%s\0' "${cxx[@]}" | xargs -0 -r -P "$jobs" -I{} \
