@@ -6,14 +6,14 @@
 #include <functional>
 #include <stdexcept>
 
-#include "../common/key_memory.hpp"
-#include "../vault/temp_dir.hpp"
 #include "common/base64.hpp"
 #include "common/random.hpp"
 #include "common/secret_lock.hpp"
 #include "crypto/aead.hpp"
+#include "key_memory.hpp"
 #include "state_probe.hpp"
 #include "store/store_file.hpp"
+#include "temp_dir.hpp"
 #include "totp/file.hpp"
 #include "totp/session.hpp"
 #include "vault/vault_file.hpp"

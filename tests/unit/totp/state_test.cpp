@@ -4,10 +4,10 @@
 #include <functional>
 #include <stdexcept>
 
-#include "../common/key_memory.hpp"
-#include "../store/state_probe.hpp"
 #include "common/random.hpp"
 #include "common/secret_lock.hpp"
+#include "key_memory.hpp"
+#include "state_probe.hpp"
 #include "totp/accounts.hpp"
 #include "totp/lifecycle.hpp"
 

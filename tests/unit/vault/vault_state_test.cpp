@@ -6,10 +6,10 @@
 #include <functional>
 #include <stdexcept>
 
-#include "../common/key_memory.hpp"
 #include "common/secret_lock.hpp"
 #include "crypto/aead.hpp"
 #include "crypto/recovery.hpp"
+#include "key_memory.hpp"
 #include "temp_dir.hpp"
 #include "vault/vault_backup.hpp"
 #include "vault/vault_file.hpp"
