@@ -32,7 +32,6 @@ WindowSpec main_window_spec() {
     w.centered = true;
     w.visible = false;
     w.decorations = false;
-    w.file_drop = false;
     return w;
 }
 
@@ -93,17 +92,16 @@ UpdateSettings update_settings(const AppContext& ctx) {
 AppContext build_app_context(AssetTable assets) {
     AppContext ctx;
     const std::string name(product_name);
-    ctx.identity = {name, std::string(product_version), std::string(product_identifier), name};
+    ctx.identity = {name, std::string(product_version), std::string(product_identifier)};
     ctx.windows.push_back(main_window_spec());
     ctx.security.content_security_policy = std::string(policy);
-    ctx.ui_source_folder = "../src";
     ctx.bundle_icons = {"icons/decoy/32x32.png", "icons/decoy/128x128.png", "icons/decoy/128x128@2x.png",
                         "icons/decoy/icon.ico"};
     ctx.components["updater"] = updater_json({{ORVANE_UPDATE_ENDPOINT}, ORVANE_UPDATE_PUBKEY});
     ctx.assets = std::make_unique<const AssetTable>(std::move(assets));
     auto version = parse_semver(ctx.identity.version);
     if (!version) throw std::runtime_error("version is not a semantic version");
-    ctx.package = {name, *version, "Orvane", std::string(product_summary), "orvane"};
+    ctx.package = {*version, std::string(product_summary)};
     ctx.permissions = build_permissions();
     ctx.default_window_icon = Image{16, 16, default_icon_rgba()};
     ctx.bridge_scripts = {bridge_script()};

@@ -20,7 +20,6 @@ struct AppIdentity {
     std::string product_name;
     std::string version;
     std::string identifier;
-    std::string executable_name;
 };
 
 struct WindowSpec {
@@ -34,7 +33,6 @@ struct WindowSpec {
     bool centered = false;
     bool visible = true;
     bool decorations = true;
-    bool file_drop = true;
     bool resizable = true;
     bool devtools = false;
 };
@@ -45,11 +43,8 @@ struct SecuritySettings {
 };
 
 struct PackageDetails {
-    std::string name;
     SemVer version;
-    std::string authors;
     std::string description;
-    std::string internal_name;
 };
 
 struct UpdateSettings {
@@ -68,8 +63,6 @@ struct AppContext {
     AppIdentity identity;
     std::vector<WindowSpec> windows;
     SecuritySettings security;
-    bool global_bridge = true;
-    std::string ui_source_folder;
     std::vector<std::string> bundle_icons;
     std::map<std::string, std::string> components;  // name -> JSON text
     PackageDetails package;
