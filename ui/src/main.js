@@ -3,7 +3,7 @@
 // window.orvane.invoke.
 import { bridge, closeAllMenus, drop, enhanceSelects, $ } from './dom.js';
 import { discreetEnabled, enterDecoy, wireDecoy } from './decoy.js';
-import { closeOnEscape, registerDialog } from './dialogs.js';
+import { closeOnEscape, registerDialog, wireDialogFocus } from './dialogs.js';
 import { idleLock, onActivity } from './idle.js';
 import { applyTheme, currentTheme, selectLevel, wireLook } from './look.js';
 import { route, screens, wireRouting } from './routing.js';
@@ -71,6 +71,7 @@ function wireRooms() {
 document.addEventListener('DOMContentLoaded', () => {
   wireWindowButtons();
   wireRooms();
+  wireDialogFocus();
   // The lock rule runs before onActivity, so Ctrl+L is not re-armed by its own key.
   document.addEventListener('keydown', onKeydown);
   document.addEventListener('mousedown', onActivity);
