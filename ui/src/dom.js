@@ -49,15 +49,23 @@ export async function answersTrue(cmd) {
   }
 }
 
+/**
+ * Runs `task` with `btn` inactive, so a second press cannot start it again
+ * (a system dialog stays open until answered); `label` (unless null) shows
+ * meanwhile. The focus a disabled button drops comes back to it.
+ */
 export async function withButton(btn, label, task) {
   const text = btn.textContent;
+  const focused = document.activeElement === btn;
   btn.disabled = true;
-  btn.textContent = label;
+  if (label !== null) btn.textContent = label;
   try {
     return await task();
   } finally {
     btn.disabled = false;
-    btn.textContent = text;
+    if (label !== null) btn.textContent = text;
+    const active = document.activeElement;
+    if (focused && (!active || active === document.body) && btn.isConnected) btn.focus();
   }
 }
 
