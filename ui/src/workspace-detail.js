@@ -9,6 +9,7 @@ import {
   invoke,
   menuItem,
   openMenu,
+  replaceMenu,
   scheduleClipboardClear,
   withButton,
 } from './dom.js';
@@ -200,12 +201,10 @@ function onDetailClick(e) {
       startEditDetail();
       break;
     case 'delete-entry':
-      target
-        .closest('.menu')
-        .replaceChildren(
-          detailMenuItem(t('btn.confirm'), 'confirm-del-entry', true),
-          detailMenuItem(t('btn.cancel'), 'cancel-del-entry'),
-        );
+      replaceMenu(target.closest('.menu'), [
+        detailMenuItem(t('btn.confirm'), 'confirm-del-entry', true),
+        detailMenuItem(t('btn.cancel'), 'cancel-del-entry'),
+      ]);
       break;
     case 'confirm-del-entry':
       closeAllMenus();

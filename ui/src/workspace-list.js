@@ -1,6 +1,6 @@
 // The vault workspace's entry list: favourites, groups and ungrouped entries,
 // the search, the row and group menus.
-import { $, closeAllMenus, drop, el, icon, invoke, menuItem, openMenu } from './dom.js';
+import { $, closeAllMenus, drop, el, icon, invoke, menuItem, openMenu, replaceMenu } from './dom.js';
 import { on } from './events.js';
 import { clearWindow, itemCount, reveal, setItems, wireWindow } from './list-window.js';
 import { keyMatches, searchKey } from './pure/search.js';
@@ -247,10 +247,10 @@ function onListClick(e) {
       startEditEntry(id);
       break;
     case 'delete-entry-row':
-      menu.replaceChildren(
+      replaceMenu(menu, [
         entryMenuItem(t('btn.confirm'), 'confirm-del-row', id, true),
         entryMenuItem(t('btn.cancel'), 'cancel-del-row', id),
-      );
+      ]);
       break;
     case 'confirm-del-row':
       closeAllMenus();
@@ -274,10 +274,10 @@ function onListClick(e) {
       openGroupModal(group);
       break;
     case 'delete-group':
-      menu.replaceChildren(
+      replaceMenu(menu, [
         groupMenuItem(t('btn.delete'), 'confirm-del-group', group, true),
         groupMenuItem(t('btn.cancel'), 'cancel-del-group', group),
-      );
+      ]);
       break;
     case 'confirm-del-group':
       closeAllMenus();
