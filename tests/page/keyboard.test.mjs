@@ -164,6 +164,26 @@ describe('the entry list from the keyboard', () => {
     ));
 });
 
+test('the detail pane keeps the focus on its control through its redraws', () =>
+  withVault(GROUPED, async ({ page }) => {
+    await tabTo(page, (f) => f.id === 'entry-list', 'the list');
+    for (const key of ['Home', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter'])
+      await page.keyboard.press(key);
+    await page.locator('#detail .detail__name', { hasText: 'w-three' }).waitFor();
+    await page.locator('#detail .detail__label', { hasText: fr('detail.strength') }).waitFor();
+    const action = () => page.evaluate(() => document.activeElement?.dataset.action ?? null);
+    for (const [control, way, redrawn] of [
+      ['reveal', 'Tab', () => page.locator('#detail .detail__pw-val', { hasText: 'third-secret' }).waitFor()],
+      ['toggle-fav', 'Shift+Tab', () => page.locator('#detail .detail__fav.is-on').waitFor()],
+    ]) {
+      for (let i = 0; i < 12 && (await action()) !== control; i++) await page.keyboard.press(way);
+      assert.equal(await action(), control);
+      await page.keyboard.press('Enter');
+      await redrawn();
+      assert.equal(await action(), control, `${control}: the focus stays after the redraw`);
+    }
+  }));
+
 describe('dialogs keep and give back the focus', () => {
   // Opens a dialog from the keyboard; Tab walks it twice round; the opener gets the focus back.
   async function walk(page, modal) {

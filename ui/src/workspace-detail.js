@@ -129,8 +129,16 @@ export async function loadDetailSecret() {
   renderDetail();
 }
 
+// A redraw (the reveal, the star, the password's arrival) keeps the focus on the same control.
 export function renderDetail() {
   const pane = $('detail');
+  const focused = pane.contains(document.activeElement) ? document.activeElement.dataset : {};
+  const { action, i } = focused;
+  drawDetail(pane);
+  if (action) pane.querySelector(`[data-action="${action}"]${i === undefined ? '' : `[data-i="${i}"]`}`)?.focus();
+}
+
+function drawDetail(pane) {
   pane.replaceChildren();
   const entry = selectedEntry();
   if (!entry) {
