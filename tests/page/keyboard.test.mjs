@@ -290,6 +290,67 @@ describe('focus rings', () => {
     }));
 });
 
+// The ring of the focused control, against the window and every ancestor that clips it.
+const clippedRing = (page) =>
+  page.evaluate(() => {
+    const a = document.activeElement;
+    if (!a || a === document.body) return null;
+    const s = getComputedStyle(a);
+    if (s.outlineStyle === 'none' || a.matches('.field')) return null;
+    const out = parseFloat(s.outlineOffset) + parseFloat(s.outlineWidth);
+    const r = a.getBoundingClientRect();
+    const ring = { top: r.top - out, left: r.left - out, bottom: r.bottom + out, right: r.right + out };
+    const boxes = [{ top: 0, left: 0, bottom: innerHeight, right: innerWidth, name: 'the window' }];
+    for (let p = a.parentElement; p; p = p.parentElement) {
+      const o = getComputedStyle(p);
+      if (o.overflowX !== 'visible' || o.overflowY !== 'visible') {
+        const b = p.getBoundingClientRect();
+        boxes.push({ top: b.top, left: b.left, bottom: b.bottom, right: b.right, name: p.id || p.className });
+      }
+    }
+    const by = boxes.find(
+      (b) =>
+        ring.top < b.top - 0.5 ||
+        ring.left < b.left - 0.5 ||
+        ring.bottom > b.bottom + 0.5 ||
+        ring.right > b.right + 0.5,
+    );
+    return by ? `${a.id || a.className || a.tagName} by ${by.name}` : null;
+  });
+
+test('no focus ring is cut by the window or a scrolling pane, in the workspace, the settings and a dialog', () =>
+  withVault(GROUPED, async ({ page }) => {
+    const walkRings = async (where) => {
+      for (let i = 0; i < 40; i++) {
+        await page.keyboard.press('Tab');
+        const cut = await clippedRing(page);
+        assert.equal(cut, null, `${where}: the ring of ${cut}`);
+      }
+    };
+    await tabTo(page, (f) => f.id === 'entry-list', 'the list');
+    await page.keyboard.press('Enter');
+    await walkRings('the workspace');
+    await tabTo(page, (f) => f.id === 'open-settings-btn', 'the gear');
+    await page.keyboard.press('Enter');
+    await until(async () => page.locator('#pw-settings-body').isVisible(), 'the vault section');
+    for (const section of ['general', 'vault', 'totp']) {
+      await tabTo(
+        page,
+        (f) =>
+          f.text.startsWith(
+            fr(section === 'general' ? 'settings.general' : section === 'vault' ? 'settings.vaultShort' : 'tab.totp'),
+          ),
+        section,
+      );
+      await page.keyboard.press('Enter');
+      await walkRings(`the settings, ${section}`);
+    }
+    await page.keyboard.press('Escape');
+    await tabTo(page, (f) => f.id === 'add-group-btn', 'the group button');
+    await page.keyboard.press('Enter');
+    await walkRings('the group dialog');
+  }));
+
 describe('system dialogs and menus in the settings', () => {
   test('three quick clicks on the location button give one dialog request', () =>
     withVault(GROUPED, async (s) => {
