@@ -587,6 +587,30 @@ describe('update checks', () => {
 });
 
 describe('the update dialog', () => {
+  test('shown at start, it takes the focus from the password field behind it and gives it back on Escape', () =>
+    withServer({ storage: { 'updates.on': null }, pauseClock: true }, async (s, srv) => {
+      srv.answer = offered('Faster.');
+      await s.screen('screen-create');
+      const focused = () =>
+        s.page.evaluate(() => ({
+          id: document.activeElement?.id ?? null,
+          modal: document.activeElement?.closest('.modal')?.id ?? null,
+        }));
+      assert.equal((await focused()).id, 'create-pw');
+      await s.page.clock.runFor(2500);
+      await s.page.locator('#update-modal').waitFor({ state: 'visible' });
+      await until(async () => (await focused()).modal === 'update-modal', 'the focus in the dialog');
+      assert.equal((await focused()).id, 'update-now', 'its main button has the focus');
+      await s.page.keyboard.type('typed');
+      for (let i = 0; i < 8; i++) {
+        await s.page.keyboard.press(i % 2 ? 'Shift+Tab' : 'Tab');
+        assert.equal((await focused()).modal, 'update-modal', 'Tab walks the dialog only');
+      }
+      assert.equal(await s.page.inputValue('#create-pw'), '', 'nothing typed behind the dialog');
+      await s.page.keyboard.press('Escape');
+      assert.deepEqual(await focused(), { id: 'create-pw', modal: null });
+    }));
+
   const offer = async (s, srv, notes) => {
     srv.answer = offered(notes);
     await s.page.click('#update-check-btn');

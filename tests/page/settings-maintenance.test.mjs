@@ -9,7 +9,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { I18N } from '../../ui/i18n.js';
 import { inPage, launchBrowser, until } from './relay.mjs';
-import { PW, fillVault, readList } from './workspace-helpers.mjs';
+import { PW, readList, vaultPage } from './workspace-helpers.mjs';
 
 const NEW_PW = 'a newer master password';
 const FAKETIME_LIB = '/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1';
@@ -24,21 +24,7 @@ after(async () => {
 const vaultFile = (b) => path.join(b.dataDir, 'notes.dat');
 const fr = (key) => I18N[key].fr;
 
-const withVault = (vault, body, options = {}) =>
-  inPage(
-    browser,
-    {
-      ...options,
-      setup: async (b) => {
-        await fillVault(b, vault);
-        if (options.setup) await options.setup(b);
-      },
-    },
-    async (s) => {
-      await s.screen('screen-vault');
-      await body(s);
-    },
-  );
+const withVault = (vault, body, options) => vaultPage(browser, vault, body, options);
 
 const answer = (page, command) =>
   page.waitForResponse((r) => r.url().endsWith('/__relay/invoke') && r.request().postDataJSON().name === command);

@@ -3,6 +3,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { I18N } from '../../ui/i18n.js';
+import { inPage } from './relay.mjs';
 
 export const PW = 'correct horse';
 
@@ -37,6 +38,23 @@ export async function fillVault(b, { groups = [], items = [], pinned = [] } = {}
   }
   return ids;
 }
+
+/** A page on a vault filled with `vault` (then `options.setup`), from its workspace on. */
+export const vaultPage = (browser, vault, body, options = {}) =>
+  inPage(
+    browser,
+    {
+      ...options,
+      setup: async (b) => {
+        await fillVault(b, vault);
+        if (options.setup) await options.setup(b);
+      },
+    },
+    async (s) => {
+      await s.screen('screen-vault');
+      await body(s);
+    },
+  );
 
 /** The list as lines: "F Favoris 2", "G NAME 3 collapsed", "  name" (indented = grouped), "* " for a star. */
 export function readList(page) {

@@ -49,15 +49,23 @@ export async function answersTrue(cmd) {
   }
 }
 
+/**
+ * Runs `task` with `btn` inactive, so a second press cannot start it again
+ * (a system dialog stays open until answered); `label` (unless null) shows
+ * meanwhile. The focus a disabled button drops comes back to it.
+ */
 export async function withButton(btn, label, task) {
   const text = btn.textContent;
+  const focused = document.activeElement === btn;
   btn.disabled = true;
-  btn.textContent = label;
+  if (label !== null) btn.textContent = label;
   try {
     return await task();
   } finally {
     btn.disabled = false;
-    btn.textContent = text;
+    if (label !== null) btn.textContent = text;
+    const active = document.activeElement;
+    if (focused && (!active || active === document.body) && btn.isConnected) btn.focus();
   }
 }
 
@@ -110,8 +118,51 @@ export function menuItem(label, action, danger) {
   return b;
 }
 
+// Where the focus goes from a menu that closes: the list it belongs to, else its button.
+function menuHome(menu) {
+  return menu.closest('[role="tree"]') ?? menu.previousElementSibling;
+}
+
 export function closeAllMenus() {
-  for (const m of document.querySelectorAll('.menu')) m.hidden = true;
+  for (const m of document.querySelectorAll('.menu')) {
+    if (m.hidden) continue;
+    const hadFocus = m.contains(document.activeElement);
+    m.hidden = true;
+    if (hadFocus) menuHome(m)?.focus({ preventScroll: true });
+  }
+}
+
+/** Shows a filled menu by its button, with the focus on its first item. */
+export function showMenu(menu, btn) {
+  menu.hidden = false;
+  positionMenu(menu, btn);
+  menu.querySelector('button')?.focus({ preventScroll: true });
+}
+
+/** Swaps a menu's items (a confirmation step); the focus stays in the menu. */
+export function replaceMenu(menu, items) {
+  menu.replaceChildren(...items);
+  items[0]?.focus({ preventScroll: true });
+}
+
+// Up and Down walk the open menu's items; a scroll of any pane closes the
+// menus, whose fixed place would leave their button behind.
+export function wireMenus() {
+  document.addEventListener('keydown', (e) => {
+    const menu = e.target.closest?.('.menu');
+    if (!menu || (e.key !== 'ArrowDown' && e.key !== 'ArrowUp')) return;
+    e.preventDefault();
+    const items = [...menu.querySelectorAll('button')];
+    const at = items.indexOf(e.target);
+    items[(at + (e.key === 'ArrowDown' ? 1 : -1) + items.length) % items.length]?.focus();
+  });
+  document.addEventListener(
+    'scroll',
+    (e) => {
+      if (!(e.target instanceof Element && e.target.closest('.menu'))) closeAllMenus();
+    },
+    { capture: true, passive: true },
+  );
 }
 
 export function positionMenu(menu, btn) {
@@ -133,6 +184,5 @@ export function openMenu(btn, items) {
   closeAllMenus();
   if (!wasHidden) return;
   menu.replaceChildren(...items);
-  menu.hidden = false;
-  positionMenu(menu, btn);
+  showMenu(menu, btn);
 }

@@ -11,6 +11,8 @@ let items = [];
 let build = null;
 let keyOf = null;
 let drawn = { first: 0, last: 0 };
+// Run after each drawing, so marks that follow an item (the keyboard's) reach its new `li`.
+let afterDraw = () => {};
 
 const list = () => $('entry-list');
 // Read once: asking the style at every drawing would recompute it there.
@@ -46,6 +48,17 @@ export function setItems(next, builder, key) {
 }
 
 export const itemCount = () => items.length;
+export const itemAt = (index) => items[index];
+export const indexOfKey = (key) => items.findIndex((item) => keyOf(item) === key);
+export const keyAt = (index) => (index >= 0 && index < items.length ? keyOf(items[index]) : null);
+/** The drawn `li` of the item with this key, or null when it lies outside the window. */
+export const drawnItem = (key) => [...list().children].find((li) => li.itemKey === key && !li.hidden) ?? null;
+/** Rows in one view, for paging. */
+export const pageSize = () => Math.max(1, Math.floor(viewHeight() / itemHeight()));
+
+export function onDrawn(fn) {
+  afterDraw = fn;
+}
 
 /** Draws the items around the view; unless `force`, only when the view nears the drawn edge. */
 export function drawWindow(force = false) {
@@ -96,6 +109,7 @@ export function drawWindow(force = false) {
   ul.replaceChildren(...out);
   drawn = { first, last };
   if (menuBtn) positionMenu(menu, menuBtn);
+  afterDraw();
 }
 
 /** Scrolls the list just enough to show the item at `index`, as `scrollIntoView` would. */
@@ -120,6 +134,7 @@ export function clearWindow() {
   ul.replaceChildren();
   ul.style.removeProperty('--before');
   ul.style.removeProperty('--after');
+  afterDraw();
 }
 
 export function wireWindow() {

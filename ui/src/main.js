@@ -1,9 +1,9 @@
 // The page's start: wiring every room, the keys that work everywhere and the
 // window buttons. Every store state comes from the backend through
 // window.orvane.invoke.
-import { bridge, closeAllMenus, drop, enhanceSelects, $ } from './dom.js';
+import { bridge, closeAllMenus, drop, enhanceSelects, wireMenus, $ } from './dom.js';
 import { discreetEnabled, enterDecoy, wireDecoy } from './decoy.js';
-import { closeOnEscape, registerDialog } from './dialogs.js';
+import { closeOnEscape, registerDialog, wireDialogFocus } from './dialogs.js';
 import { idleLock, onActivity } from './idle.js';
 import { applyTheme, currentTheme, selectLevel, wireLook } from './look.js';
 import { route, screens, wireRouting } from './routing.js';
@@ -71,6 +71,8 @@ function wireRooms() {
 document.addEventListener('DOMContentLoaded', () => {
   wireWindowButtons();
   wireRooms();
+  wireDialogFocus();
+  wireMenus();
   // The lock rule runs before onActivity, so Ctrl+L is not re-armed by its own key.
   document.addEventListener('keydown', onKeydown);
   document.addEventListener('mousedown', onActivity);

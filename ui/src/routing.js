@@ -23,6 +23,13 @@ export function show(name) {
   syncIdleTimer();
   if (name === 'create') $('create-pw').focus();
   else if (name === 'unlock') $('unlock-pw').focus();
+  else if (name === 'vault' && focusLost()) $('search').focus();
+}
+
+// The control that had the focus went with its screen (the create or unlock button).
+function focusLost() {
+  const active = document.activeElement;
+  return !active || active === document.body || active.getClientRects().length === 0;
 }
 
 export async function route() {

@@ -1,6 +1,6 @@
 // Settings, credentials: the level, the master passwords and the recovery keys
 // of both stores, with the renewal reminder and the recover dialog.
-import { $, answersTrue, closeAllMenus, drop, el, invoke, positionMenu, root, withButton } from './dom.js';
+import { $, answersTrue, closeAllMenus, drop, el, invoke, root, showMenu, withButton } from './dom.js';
 import { registerDialog } from './dialogs.js';
 import { on } from './events.js';
 import { levelDesc, levelName, normLevel, refreshLevel, renderGauge } from './look.js';
@@ -210,8 +210,7 @@ async function toggleRecoveryMenu(target, btn) {
         ]
       : [recoveryMenuItem(t('recovery.setup'), setup)]),
   );
-  menu.hidden = false;
-  positionMenu(menu, btn);
+  showMenu(menu, btn);
 }
 
 // The row changes only once the user confirmed the code is written down.

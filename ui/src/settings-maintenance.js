@@ -35,7 +35,9 @@ async function changeVaultLocation() {
   const err = $('settings-err');
   err.textContent = '';
   try {
-    $('settings-vault-path').textContent = await invoke('change_vault_location');
+    $('settings-vault-path').textContent = await withButton($('change-location-btn'), null, () =>
+      invoke('change_vault_location'),
+    );
   } catch (e) {
     err.textContent = errText(e);
   }
@@ -78,7 +80,7 @@ async function restoreVault() {
   armRestore(false);
   let restored;
   try {
-    restored = await invoke('restore_vault');
+    restored = await withButton($('restore-btn'), null, () => invoke('restore_vault'));
   } catch (e) {
     backupStatus(errText(e), true);
     return;

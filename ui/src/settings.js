@@ -41,8 +41,10 @@ export function settingsOpen() {
 }
 
 function showSettingsSection(section) {
+  const onTab = $('settings-nav').contains(document.activeElement);
   for (const tab of document.querySelectorAll('#settings-nav .settings-nav__item')) {
     tab.classList.toggle('is-active', tab.dataset.section === section);
+    if (onTab && tab.dataset.section === section) tab.focus();
   }
   for (const block of document.querySelectorAll('.settings-section')) {
     block.hidden = block.dataset.section !== section;

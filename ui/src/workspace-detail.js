@@ -9,6 +9,7 @@ import {
   invoke,
   menuItem,
   openMenu,
+  replaceMenu,
   scheduleClipboardClear,
   withButton,
 } from './dom.js';
@@ -128,8 +129,16 @@ export async function loadDetailSecret() {
   renderDetail();
 }
 
+// A redraw (the reveal, the star, the password's arrival) keeps the focus on the same control.
 export function renderDetail() {
   const pane = $('detail');
+  const focused = pane.contains(document.activeElement) ? document.activeElement.dataset : {};
+  const { action, i } = focused;
+  drawDetail(pane);
+  if (action) pane.querySelector(`[data-action="${action}"]${i === undefined ? '' : `[data-i="${i}"]`}`)?.focus();
+}
+
+function drawDetail(pane) {
   pane.replaceChildren();
   const entry = selectedEntry();
   if (!entry) {
@@ -200,12 +209,10 @@ function onDetailClick(e) {
       startEditDetail();
       break;
     case 'delete-entry':
-      target
-        .closest('.menu')
-        .replaceChildren(
-          detailMenuItem(t('btn.confirm'), 'confirm-del-entry', true),
-          detailMenuItem(t('btn.cancel'), 'cancel-del-entry'),
-        );
+      replaceMenu(target.closest('.menu'), [
+        detailMenuItem(t('btn.confirm'), 'confirm-del-entry', true),
+        detailMenuItem(t('btn.cancel'), 'cancel-del-entry'),
+      ]);
       break;
     case 'confirm-del-entry':
       closeAllMenus();

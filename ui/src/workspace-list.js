@@ -1,7 +1,8 @@
 // The vault workspace's entry list: favourites, groups and ungrouped entries,
 // the search, the row and group menus.
-import { $, closeAllMenus, drop, el, icon, invoke, menuItem, openMenu } from './dom.js';
+import { $, closeAllMenus, drop, el, icon, invoke, menuItem, openMenu, replaceMenu } from './dom.js';
 import { on } from './events.js';
+import { wireListKeys } from './list-keys.js';
 import { clearWindow, itemCount, reveal, setItems, wireWindow } from './list-window.js';
 import { keyMatches, searchKey } from './pure/search.js';
 import { refreshLevel } from './look.js';
@@ -33,11 +34,14 @@ function entryRowTemplate() {
   if (entryRowModel) return entryRowModel;
   const li = el('li', 'entry');
   li.dataset.action = 'select';
+  li.setAttribute('role', 'treeitem');
   li.append(el('span', 'entry__name'));
   const actions = el('div', 'entry__actions');
   const btn = el('button', 'entry__menu-btn');
   btn.type = 'button';
   btn.dataset.action = 'entry-menu';
+  // The list is the one Tab stop; the menu key opens this menu.
+  btn.tabIndex = -1;
   btn.setAttribute('aria-label', 'Actions');
   btn.append(icon('dots'));
   const menu = el('div', 'menu');
@@ -50,8 +54,11 @@ function entryRowTemplate() {
 
 function buildEntryRow(entry, grouped, draggable) {
   const li = entryRowTemplate().cloneNode(true);
-  if (entry.id === state.selectedEntryId) li.classList.add('is-selected');
+  const selected = entry.id === state.selectedEntryId;
+  if (selected) li.classList.add('is-selected');
+  li.setAttribute('aria-selected', String(selected));
   if (grouped) li.classList.add('entry--grouped');
+  li.setAttribute('aria-level', grouped ? '2' : '1');
   li.dataset.id = entry.id;
   li.draggable = draggable;
   li.firstChild.textContent = entry.name;
@@ -63,12 +70,15 @@ function buildEntryRow(entry, grouped, draggable) {
 function buildGroupHeader(name, count, collapsed, draggable) {
   const li = el('li', 'group');
   if (collapsed) li.classList.add('is-collapsed');
+  li.setAttribute('role', 'treeitem');
+  li.setAttribute('aria-expanded', String(!collapsed));
   li.dataset.group = name;
   li.draggable = draggable;
   const toggle = el('button', 'group__toggle');
   toggle.type = 'button';
   toggle.dataset.action = 'toggle-group';
   toggle.dataset.group = name;
+  toggle.tabIndex = -1;
   toggle.append(icon('caret', 'group__caret'));
   if (state.favGroups.includes(name)) toggle.append(icon('star', 'group__star'));
   toggle.append(el('span', 'group__name', name), el('span', 'group__count', String(count)));
@@ -77,6 +87,7 @@ function buildGroupHeader(name, count, collapsed, draggable) {
   btn.type = 'button';
   btn.dataset.action = 'group-menu';
   btn.dataset.group = name;
+  btn.tabIndex = -1;
   btn.setAttribute('aria-label', 'Actions du groupe');
   btn.append(icon('dots'));
   const menu = el('div', 'menu');
@@ -88,6 +99,7 @@ function buildGroupHeader(name, count, collapsed, draggable) {
 
 function buildFavHeader(count) {
   const li = el('li', 'group group--fav');
+  li.setAttribute('role', 'treeitem');
   const block = el('div', 'group__toggle group__toggle--static');
   block.append(
     icon('star', 'group__star'),
@@ -247,10 +259,10 @@ function onListClick(e) {
       startEditEntry(id);
       break;
     case 'delete-entry-row':
-      menu.replaceChildren(
+      replaceMenu(menu, [
         entryMenuItem(t('btn.confirm'), 'confirm-del-row', id, true),
         entryMenuItem(t('btn.cancel'), 'cancel-del-row', id),
-      );
+      ]);
       break;
     case 'confirm-del-row':
       closeAllMenus();
@@ -274,10 +286,10 @@ function onListClick(e) {
       openGroupModal(group);
       break;
     case 'delete-group':
-      menu.replaceChildren(
+      replaceMenu(menu, [
         groupMenuItem(t('btn.delete'), 'confirm-del-group', group, true),
         groupMenuItem(t('btn.cancel'), 'cancel-del-group', group),
-      );
+      ]);
       break;
     case 'confirm-del-group':
       closeAllMenus();
@@ -326,10 +338,17 @@ async function deleteEntryById(id) {
   if (failure) $('vault-err').textContent = failure;
 }
 
+// What Enter does on an item: a row as its click, a group header folds.
+function actOn(item) {
+  if (!(item instanceof Header)) selectEntry(item.id);
+  else if (item.name !== null) toggleGroup(item.name);
+}
+
 export function wireList() {
   const list = $('entry-list');
   list.addEventListener('click', onListClick);
   wireWindow();
+  wireListKeys(actOn);
   $('search').addEventListener('input', onSearch);
   $('add-btn').addEventListener('click', () => openModal(null, ''));
   document.addEventListener('click', onDocumentClick);
