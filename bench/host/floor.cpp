@@ -1,7 +1,8 @@
 // The engine's floor for the program's start-up: one undecorated GTK window
 // of the program's size holding one web view with the page's engine
 // settings, showing a page of the page's byte size from a custom scheme, and
-// nothing else. startup.py measures it beside the program.
+// nothing else. Like the program's, the window comes up at the page's first
+// painted frame. startup.py measures it beside the program.
 //
 //   orvane-floor WIDTH HEIGHT PAGE_BYTES
 #include <gtk/gtk.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/linux/first_frame.hpp"
 #include "platform/linux/web_settings.hpp"
 
 namespace {
@@ -77,7 +79,15 @@ int main(int argc, char** argv) {
     gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     gtk_container_add(GTK_CONTAINER(window), view);
-    gtk_widget_show_all(window);
+    gtk_widget_show(view);
+    // Kept for the whole run: the window is gone by the time gtk_main returns.
+    auto* first_frame = new orv::platform::linux_host::FirstFrame(window, WEBKIT_WEB_VIEW(view));
+    g_signal_connect_swapped(view, "load-changed",
+                             G_CALLBACK(+[](orv::platform::linux_host::FirstFrame* ff, WebKitLoadEvent event) {
+                                 if (event == WEBKIT_LOAD_FINISHED) ff->page_settled();
+                             }),
+                             first_frame);
+    first_frame->show();
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "floor://localhost/index.html");
     gtk_main();
     return 0;
