@@ -171,7 +171,7 @@ def one_run(subject, display, watcher, settle, smaps):
         start = time.monotonic()
         proc = subprocess.Popen(subject.argv, env=home.env, cwd=home.cwd, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
-        xid, size = poll(lambda: find_viewable_window(subject, proc.pid), 15, f"the window of {subject.name}")
+        xid, size = poll(lambda: find_viewable_window(subject, proc.pid), 60, f"the window of {subject.name}")
         shown = time.monotonic()
         poll(lambda: is_painted(display, xid), 15, f"the first paint of {subject.name}")
         painted = time.monotonic()

@@ -19,6 +19,58 @@ void move_child(GtkWidget* child, GtkWidget* from, GtkWidget* to) {
     g_object_unref(child);
 }
 
+// The view's frame as the window's X background: the server shows it the
+// moment the window maps, before the moved view has drawn again.
+void keep_frame_as_background(GtkWidget* window, GtkWidget* view) {
+    gtk_widget_realize(window);
+    GdkWindow* own = gtk_widget_get_window(window);
+    if (own == nullptr || !gtk_widget_is_drawable(view)) return;
+    const int width = gtk_widget_get_allocated_width(view);
+    const int height = gtk_widget_get_allocated_height(view);
+    cairo_surface_t* frame = gdk_window_create_similar_surface(own, CAIRO_CONTENT_COLOR, width, height);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    cairo_pattern_t* before = gdk_window_get_background_pattern(own);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    if (before != nullptr) cairo_pattern_reference(before);
+    cairo_t* cr = cairo_create(frame);
+    // Under the view the old background, in case its frame has not arrived yet.
+    if (before != nullptr) {
+        cairo_set_source(cr, before);
+        cairo_paint(cr);
+    }
+    gtk_widget_draw(view, cr);
+    cairo_destroy(cr);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(frame);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gdk_window_set_background_pattern(own, pattern);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    cairo_pattern_destroy(pattern);
+    cairo_surface_destroy(frame);
+    // Once the window has drawn itself, the frame is stale: the old background returns.
+    struct Restore {
+        GdkWindow* window;
+        cairo_pattern_t* before;
+        gulong id = 0;
+    };
+    auto* restore = new Restore{own, before};
+    restore->id = g_signal_connect_data(
+        window, "draw", G_CALLBACK(+[](GtkWidget* w, cairo_t*, gpointer data) -> gboolean {
+            auto* r = static_cast<Restore*>(data);
+            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+            gdk_window_set_background_pattern(r->window, r->before);
+            G_GNUC_END_IGNORE_DEPRECATIONS
+            g_signal_handler_disconnect(w, r->id);
+            return FALSE;
+        }),
+        restore,
+        +[](gpointer data, GClosure*) {
+            auto* r = static_cast<Restore*>(data);
+            if (r->before != nullptr) cairo_pattern_destroy(r->before);
+            delete r;
+        },
+        G_CONNECT_AFTER);
+}
+
 }  // namespace
 
 FirstFrame::FirstFrame(GtkWidget* window, WebKitWebView* view)
@@ -83,10 +135,12 @@ void FirstFrame::on_frame(GObject* view, GAsyncResult* result, gpointer self) {
             webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error))
         g_object_unref(value);
     const bool cancelled = error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    const bool painted = error == nullptr;
     if (error != nullptr) g_error_free(error);
     if (cancelled) return;  // `self` may be gone
     // Painted, or the page cannot answer (its web process is gone): show it either way.
     auto* ff = static_cast<FirstFrame*>(self);
+    if (painted && ff->wanted_) keep_frame_as_background(ff->window_, GTK_WIDGET(ff->view_));
     ff->unstage();
     if (ff->wanted_) ff->present();
 }
