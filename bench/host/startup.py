@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Start-up benchmark of the real program beside the engine's floor (a bare
-WebKitGTK window, bench/host/floor.cpp) and, when installed, KeePassXC as a
-peer, run interleaved in one session and measured from outside only: each is
-launched as a user would (no automation, no hook) and watched through the X
-server.
+WebKitGTK window, bench/host/floor.cpp), the same floor showing the
+program's own page ("page floor": what the page alone costs the engine) and,
+when installed, KeePassXC as a peer, run interleaved in one session and
+measured from outside only: each is launched as a user would (no
+automation, no hook) and watched through the X server. The program and both
+floors bring their window up the same way, at the page's first painted frame.
 
 - window shown: from exec to the window being viewable (xwininfo);
 - first paint: from exec to the window's pixels no longer being one flat
@@ -169,7 +171,7 @@ def one_run(subject, display, watcher, settle, smaps):
         start = time.monotonic()
         proc = subprocess.Popen(subject.argv, env=home.env, cwd=home.cwd, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
-        xid, size = poll(lambda: find_viewable_window(subject, proc.pid), 15, f"the window of {subject.name}")
+        xid, size = poll(lambda: find_viewable_window(subject, proc.pid), 60, f"the window of {subject.name}")
         shown = time.monotonic()
         poll(lambda: is_painted(display, xid), 15, f"the first paint of {subject.name}")
         painted = time.monotonic()
@@ -202,17 +204,19 @@ def med(subject, key):
     return statistics.median(r[key] for r in subject.results)
 
 
-def print_table(program, floor, peer):
-    cols = [program, floor] + ([peer] if peer else [])
-    head = f"{'':24}" + "".join(f"{s.name:>12}" for s in cols) + f"{'ratio':>10}{'target':>10}"
+def print_table(program, floor, page_floor, peer):
+    cols = [program, floor, page_floor] + ([peer] if peer else [])
+    head = f"{'':24}" + "".join(f"{s.name:>12}" for s in cols) + f"{'ratio':>10}{'target':>10}{'to page':>10}"
     print(head)
     for key, label, unit, target in (("shown", "window shown", "ms", None),
                                      ("painted", "first paint", "ms", 1.15),
                                      ("pss", "PSS, all processes", "MB", 1.05)):
         row = f"{label + ' (' + unit + ')':24}" + "".join(f"{med(s, key):12.1f}" for s in cols)
         ratio = med(program, key) / med(floor, key)
-        row += f"{ratio:10.2f}" + (f"{'<= ' + str(target):>10}" + ("  met" if ratio <= target else "  NOT met")
-                                   if target else "")
+        row += f"{ratio:10.2f}" + (f"{'<= ' + str(target):>10}" if target else f"{'':10}")
+        row += f"{med(program, key) / med(page_floor, key):10.2f}"
+        if target:
+            row += "  met" if ratio <= target else "  NOT met"
         print(row)
     gap = statistics.median(r["painted"] - r["shown"] for r in program.results)
     print(f"{'blank (paint - shown)':24}" + "".join(
@@ -243,14 +247,18 @@ def main():
     program = Subject("program", [str(PROGRAM)], "Notes.Desktop.App",
                       lambda home: home.write_settings(autostart_initialized=True))  # a later start, as most are
     floor = Subject("floor", None, "Orvane-floor")
+    page_floor = Subject("page floor", None, "Orvane-floor")
     keepassxc = shutil.which("keepassxc")
     peer = Subject("keepassxc", [keepassxc], "KeePassXC") if keepassxc else None
     for i in range(runs):
-        for s in [program, floor] + ([peer] if peer else []):
+        for s in [program, floor, page_floor] + ([peer] if peer else []):
+            # The program's window size (seen in this run) and the page's size in bytes, or the page itself.
             if s is floor:
-                # The program's window size (seen in this run) and the page's size in bytes.
                 w, h = program.results[0]["size"]
                 floor.argv = [str(FLOOR), str(w), str(h), str(PAGE.stat().st_size)]
+            if s is page_floor:
+                w, h = program.results[0]["size"]
+                page_floor.argv = [str(FLOOR), str(w), str(h), "--page"]
             r = one_run(s, display, watcher, settle, os.environ.get("ORVANE_BENCH_SMAPS") if i == runs - 1 else None)
             s.results.append(r)
             line = f"run {i + 1} {s.name:10}: shown {r['shown']:5.0f} ms, painted {r['painted']:5.0f} ms, PSS {r['pss']:6.1f} MB"
@@ -260,7 +268,7 @@ def main():
                 line += f" [{r['others']} other WebKit processes running: PSS too low]"
             print(line, flush=True)
     print(f"runs: {runs} of each, interleaved; load: {os.getloadavg()[0]:.1f}; medians")
-    print_table(program, floor, peer)
+    print_table(program, floor, page_floor, peer)
 
 
 if __name__ == "__main__":

@@ -16,9 +16,10 @@ window.orvane.invoke(name, args).then((ok) => done({ok}), (err) => done({err, ty
 
 def test_window_page_and_policy(webdriver):
     webdriver.start()
+    # The window comes up at the page's first painted frame, a moment after the load.
+    win = XWindow.find(viewable=True)
     rect = webdriver.rect()
     assert (rect["width"], rect["height"]) == (900, 640)
-    win = XWindow.find()
     assert win.title() == "Tavlin"
     assert win.viewable()
     assert win.size() == (900, 640)

@@ -1,5 +1,7 @@
 #include "app/bridge/worker_pool.hpp"
 
+#include <malloc.h>
+
 namespace orv::app {
 
 WorkerPool::~WorkerPool() {
@@ -44,7 +46,14 @@ void WorkerPool::work() {
         }
         task = nullptr;
         lock.lock();
-        if (--running_ == 0) idle_cv_.notify_all();
+        if (--running_ == 0) {
+            idle_cv_.notify_all();
+            // What a burst of tasks freed (a TLS session, a decrypted store's
+            // copies) goes back to the system instead of idling in the heap.
+            lock.unlock();
+            ::malloc_trim(0);
+            lock.lock();
+        }
     }
 }
 

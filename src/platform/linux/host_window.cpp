@@ -7,6 +7,7 @@
 #include "common/json.hpp"
 #include "common/secret.hpp"
 #include "config/permissions.hpp"
+#include "platform/linux/first_frame.hpp"
 #include "platform/linux/icons.hpp"
 #include "platform/linux/main_thread.hpp"
 #include "platform/linux/resize_edges.hpp"
@@ -147,9 +148,11 @@ HostWindow::HostWindow(const config::AppContext& ctx, const config::WindowSpec& 
         gdk_window_set_background_rgba(own, &page_background);
     G_GNUC_END_IGNORE_DEPRECATIONS
     start_uri_ = std::string(page_origin) + "/" + window_spec.start_page;
+    first_frame_ = std::make_unique<FirstFrame>(window_, view_);
 }
 
 HostWindow::~HostWindow() {
+    first_frame_.reset();
     if (window_) gtk_widget_destroy(window_);
     if (content_) g_object_unref(content_);
     if (context_) g_object_unref(context_);
@@ -182,30 +185,14 @@ bool HostWindow::set_icon(const std::string& icon) {
 }
 
 void HostWindow::show() {
-    run_on_main([&] {
-        show_wanted_ = true;
-        if (page_settled_) present();
-    });
+    run_on_main([&] { first_frame_->show(); });
 }
 
 void HostWindow::hide() {
-    run_on_main([&] {
-        show_wanted_ = false;
-        gtk_widget_hide(window_);
-    });
+    run_on_main([&] { first_frame_->hide(); });
 }
 
-void HostWindow::present() {
-    gtk_widget_show(window_);
-    gtk_window_deiconify(GTK_WINDOW(window_));
-    gtk_window_present(GTK_WINDOW(window_));
-}
-
-void HostWindow::page_settled() {
-    if (page_settled_) return;
-    page_settled_ = true;
-    if (show_wanted_) present();
-}
+void HostWindow::page_settled() { first_frame_->page_settled(); }
 
 void HostWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
     if (event == WEBKIT_LOAD_FINISHED) static_cast<HostWindow*>(self)->page_settled();

@@ -6,6 +6,7 @@
 #include <webkit2/webkit2.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,8 @@ struct HostOptions {
     bool automation = false;                        // accept WebKitWebDriver's session
 };
 
+class FirstFrame;
+
 class HostWindow final : public Window {
 public:
     // Creates the window hidden; load() starts the web view on the start page.
@@ -37,8 +40,8 @@ public:
 
     bool set_title(const std::string& title) override;
     bool set_icon(const std::string& icon) override;
-    // Shows the window once the page has loaded (at once if it has), so the
-    // first frame is the page and not an empty window.
+    // Shows the window at the page's first frame painted after it has
+    // loaded (at once if it is shown), never as an empty window.
     void show() override;
     void hide() override;
 
@@ -54,7 +57,6 @@ private:
     static void on_automation(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
     void page_settled();
-    void present();
 
     bool page_is_ours() const;
     std::optional<GdkWindowEdge> edge_at(double x, double y) const;
@@ -68,8 +70,7 @@ private:
     WebKitUserContentManager* content_ = nullptr;
     WebKitWebView* view_ = nullptr;
     std::string start_uri_;
-    bool page_settled_ = false;  // loaded, failed or lost: showing waits no longer
-    bool show_wanted_ = false;
+    std::unique_ptr<FirstFrame> first_frame_;
     // The last left press on the page, for starting a window move.
     guint press_button_ = 0;
     gint press_x_ = 0;
