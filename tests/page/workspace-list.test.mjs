@@ -142,6 +142,50 @@ describe('search', () => {
       assert.deepEqual(await readList(page), NORMAL);
     }));
 
+  test('clearing the search shows what changed during it: a favourite, a pin, a deleted row', () =>
+    withVault(MIXED, async ({ page }) => {
+      await search(page, 'b-one');
+      await page.click('.entry[data-action="select"] >> text=b-one');
+      await page.click('#detail [data-action="toggle-fav"]');
+      await until(async () => (await readList(page)).includes('  *b-one'), 'the favourite drawn');
+      await page.click('.group[data-group="Beta"] .group__menu-btn');
+      await page.click('[data-action="toggle-group-fav"]');
+      await until(async () => (await readList(page))[0] === 'G *Beta 1', 'the pin drawn');
+      await search(page, '');
+      assert.deepEqual(await readList(page), [
+        'F Favoris 3',
+        '  *a-fav',
+        '  *b-one',
+        '  *ghost-fav',
+        'loose',
+        'ghost',
+        'G *Beta 0',
+        'G *Cloud 1',
+        '  c-one',
+        'G Alpha 1',
+        '  a-two',
+      ]);
+      // A refresh during the search (a row deleted) replaces what the cleared search draws.
+      await search(page, 'b-');
+      await page.click('.entry[data-id] .entry__menu-btn');
+      await page.click('[data-action="delete-entry-row"]');
+      await page.click('[data-action="confirm-del-row"]');
+      await until(async () => (await readList(page)).length === 0, 'the row deleted');
+      await search(page, '');
+      assert.deepEqual(await readList(page), [
+        'F Favoris 2',
+        '  *a-fav',
+        '  *ghost-fav',
+        'loose',
+        'ghost',
+        'G *Beta 0',
+        'G *Cloud 1',
+        '  c-one',
+        'G Alpha 1',
+        '  a-two',
+      ]);
+    }));
+
   test('ignores collapse and counts favourites while searching; the text survives a lock', () =>
     withVault(MIXED, async ({ page }) => {
       await page.click('.group[data-group="Alpha"] .group__toggle');
