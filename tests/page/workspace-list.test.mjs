@@ -151,20 +151,14 @@ describe('search', () => {
       await page.click('.group[data-group="Beta"] .group__menu-btn');
       await page.click('[data-action="toggle-group-fav"]');
       await until(async () => (await readList(page))[0] === 'G *Beta 1', 'the pin drawn');
+      // Beta pinned (drawn first, its only row now a favourite), favourites as given.
+      const cleared = (favourites) => [
+        `F Favoris ${favourites.length}`,
+        ...favourites.map((name) => `  *${name}`),
+        ...['loose', 'ghost', 'G *Beta 0', 'G *Cloud 1', '  c-one', 'G Alpha 1', '  a-two'],
+      ];
       await search(page, '');
-      assert.deepEqual(await readList(page), [
-        'F Favoris 3',
-        '  *a-fav',
-        '  *b-one',
-        '  *ghost-fav',
-        'loose',
-        'ghost',
-        'G *Beta 0',
-        'G *Cloud 1',
-        '  c-one',
-        'G Alpha 1',
-        '  a-two',
-      ]);
+      assert.deepEqual(await readList(page), cleared(['a-fav', 'b-one', 'ghost-fav']));
       // A refresh during the search (a row deleted) replaces what the cleared search draws.
       await search(page, 'b-');
       await page.click('.entry[data-id] .entry__menu-btn');
@@ -172,18 +166,7 @@ describe('search', () => {
       await page.click('[data-action="confirm-del-row"]');
       await until(async () => (await readList(page)).length === 0, 'the row deleted');
       await search(page, '');
-      assert.deepEqual(await readList(page), [
-        'F Favoris 2',
-        '  *a-fav',
-        '  *ghost-fav',
-        'loose',
-        'ghost',
-        'G *Beta 0',
-        'G *Cloud 1',
-        '  c-one',
-        'G Alpha 1',
-        '  a-two',
-      ]);
+      assert.deepEqual(await readList(page), cleared(['a-fav', 'ghost-fav']));
     }));
 
   test('ignores collapse and counts favourites while searching; the text survives a lock', () =>
