@@ -89,6 +89,11 @@ window.orvaneBench = (() => {
     await painted();
     out.change = { frame: performance.now() - t0, li: document.querySelectorAll('li').length };
     out.change.commands = await refreshCommands();
+    // The backend's own part of the change: the same command alone.
+    await wait(120);
+    const c0 = performance.now();
+    await window.orvane.invoke('create_group', { name: `${group} alone` });
+    out.change.create = performance.now() - c0;
     return out;
   }
 
@@ -127,8 +132,12 @@ window.orvaneBench = (() => {
     return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
   };
 
-  /** The table of medians, each with its ratio to its target (at most 1 meets it). */
-  function table(rounds, unlocks, query) {
+  /**
+   * The table of medians, each with its ratio to its target (at most 1 meets
+   * it). `floors`, when given, are the engine's own round trips of an answer
+   * of the list's size and its JSON.parse (one per round, from webkit.py).
+   */
+  function table(rounds, unlocks, query, floors) {
     const lines = [];
     const row = (label, kind, samples) => {
       const t = TARGETS[kind];
@@ -171,12 +180,35 @@ window.orvaneBench = (() => {
       rounds.map((r) => r.change),
     );
     const commands = median(rounds.map((r) => r.change.commands));
-    lines.push(`${''.padEnd(28)} (the refresh's commands alone ${commands.toFixed(1)} ms)`);
+    const create = median(rounds.map((r) => r.change.create));
+    lines.push(
+      `${''.padEnd(28)} (the refresh's commands alone, one after another ${commands.toFixed(1)} ms; ` +
+        `create_group alone ${create.toFixed(1)} ms)`,
+    );
+    // The engine's part no page can save: the list's answer crossing and its parse.
+    const reply = floors && median(floors.map((f) => f.large + f.parse));
+    const pad = ''.padEnd(28);
+    if (floors) {
+      const change = median(rounds.map((r) => r.change.frame));
+      lines.push(
+        `${pad} floor: create_group alone + the engine's answer of the list's size ` +
+          `${median(floors.map((f) => f.large)).toFixed(1)} ms + its JSON.parse ` +
+          `${median(floors.map((f) => f.parse)).toFixed(1)} ms = ${(create + reply).toFixed(1)} ms; ` +
+          `ratio ${(change / (create + reply)).toFixed(2)}, above it ${(change - create - reply).toFixed(1)} ms`,
+      );
+    }
     row('unlock to painted rows', 'unlock', unlocks);
     const cmd = median(unlocks.map((u) => u.command));
     lines.push(
-      `${''.padEnd(28)} (unlock command alone ${cmd.toFixed(1)} ms, to rows ${median(unlocks.map((u) => u.rows)).toFixed(1)} ms)`,
+      `${pad} (unlock command alone ${cmd.toFixed(1)} ms, to rows ${median(unlocks.map((u) => u.rows)).toFixed(1)} ms)`,
     );
+    if (floors) {
+      const over = median(unlocks.map((u) => u.over));
+      lines.push(
+        `${pad} floor: the engine's answer of the list's size and its parse ${reply.toFixed(1)} ms; ` +
+          `ratio ${(over / reply).toFixed(2)}, above it ${(over - reply).toFixed(1)} ms`,
+      );
+    }
     return lines;
   }
 

@@ -3,7 +3,10 @@
 by WebKitWebDriver with the automation flag as the real-program tests do, on
 a vault of 10,000 entries made through the test driver. The figures, their
 targets and the table come from measure.js, as in workspace.mjs (Chromium);
-this side reads the web process's PSS before and after the unlock.
+this side reads the web process's PSS before and after the unlock, and runs
+the engine's floor of the bridge beside it (orvane-reply-floor, one round
+after each of the program's): the round trip of an answer of the list's size
+with no backend behind it, and its JSON.parse.
 
   ORVANE_BUILD=build xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- \\
       /usr/bin/python3 bench/page/webkit.py [RUNS]
@@ -20,7 +23,7 @@ import time
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "tests" / "app"))
-from conftest import DRIVER, FakeWatcher, Home, WebDriver  # noqa: E402
+from conftest import BUILD, DRIVER, FakeWatcher, Home, WebDriver  # noqa: E402
 
 HERE = pathlib.Path(__file__).resolve().parent
 COUNT = int(os.environ.get("ORVANE_BENCH_ENTRIES", "10000"))
@@ -61,7 +64,8 @@ class Driver:
         self.proc.wait(30)
 
 
-def fill(home):
+def fill(home, answer):
+    """Fills the vault; writes the JSON text of its list to `answer`, for the engine's floor."""
     csv = home.base / "bench.csv"
     # The same vault as in Chromium: one generator for both.
     script = ("import('./tests/page/workspace-helpers.mjs').then((m) => "
@@ -80,6 +84,7 @@ def fill(home):
         entries = d.call("list_entries")
         for i in range(FAVOURITES):
             d.call("toggle_favorite", id=entries[i * COUNT // FAVOURITES]["id"])
+        answer.write_text(json.dumps(d.call("list_entries"), ensure_ascii=False, separators=(",", ":")))
         d.call("lock_vault")
     finally:
         d.close()
@@ -112,6 +117,24 @@ def web_process_pss(root):
     raise RuntimeError("no web process found")
 
 
+class Floor:
+    """orvane-reply-floor: the engine's round trip of an answer of the list's size, with no backend."""
+
+    def __init__(self, env, answer):
+        self.proc = subprocess.Popen([str(BUILD / "bench" / "page" / "orvane-reply-floor"), str(answer)],
+                                     env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        assert self.proc.stdout.readline().strip() == "ready", "the floor's page did not load"
+
+    def round(self, times=5):
+        self.proc.stdin.write(f"{times}\n")
+        self.proc.stdin.flush()
+        return json.loads(self.proc.stdout.readline())
+
+    def close(self):
+        self.proc.stdin.close()
+        self.proc.wait(30)
+
+
 def run(wd, call):
     """Runs `call` (an expression of window.orvaneBench giving a promise) and returns its value."""
     answer = wd.run_async("const done = arguments[arguments.length - 1];"
@@ -130,8 +153,11 @@ def main():
     home.write_settings(autostart_initialized=True)
     load_before = os.getloadavg()
     wd = None
+    floor = None
     try:
-        fill(home)
+        answer = home.base / "answer.json"
+        fill(home, answer)
+        floor = Floor(home.env, answer)
         wd = WebDriver(home.env, home.cwd)
         wd.start()
         wd.request("POST", wd.s("/timeouts"), {"script": 600_000})
@@ -143,13 +169,16 @@ def main():
         time.sleep(2)
         _, after = web_process_pss(wd.proc.pid)
         rounds = []
+        floors = []
         for i in range(runs + 1):
             args = json.dumps({"spare": SPARE, "query": QUERY, "nomatch": NOMATCH, "group": f"Bench {i}"})
             r = run(wd, f"window.orvaneBench.round({args})")
+            f = floor.round()  # interleaved: the same load as the round
             if i:
                 rounds.append(r)  # the first is a warm-up
-        lines = wd.run("return window.orvaneBench.table(arguments[0], arguments[1], arguments[2]);",
-                       rounds, unlocks, QUERY)
+                floors.append(f)
+        lines = wd.run("return window.orvaneBench.table(arguments[0], arguments[1], arguments[2], arguments[3]);",
+                       rounds, unlocks, QUERY, floors)
         print(f"WebKitGTK: {COUNT} entries ({len(GROUPS)} groups, {len(PINNED)} pinned, {FAVOURITES} favourites), "
               f"rounds {runs}, unlocks {UNLOCKS}, cores {os.cpu_count()}, "
               f"load before {' '.join(f'{x:.2f}' for x in load_before)}, "
@@ -162,6 +191,8 @@ def main():
     finally:
         if wd:
             wd.close()
+        if floor:
+            floor.close()
         home.cleanup()
 
 

@@ -142,6 +142,33 @@ describe('search', () => {
       assert.deepEqual(await readList(page), NORMAL);
     }));
 
+  test('clearing the search shows what changed during it: a favourite, a pin, a deleted row', () =>
+    withVault(MIXED, async ({ page }) => {
+      await search(page, 'b-one');
+      await page.click('.entry[data-action="select"] >> text=b-one');
+      await page.click('#detail [data-action="toggle-fav"]');
+      await until(async () => (await readList(page)).includes('  *b-one'), 'the favourite drawn');
+      await page.click('.group[data-group="Beta"] .group__menu-btn');
+      await page.click('[data-action="toggle-group-fav"]');
+      await until(async () => (await readList(page))[0] === 'G *Beta 1', 'the pin drawn');
+      // Beta pinned (drawn first, its only row now a favourite), favourites as given.
+      const cleared = (favourites) => [
+        `F Favoris ${favourites.length}`,
+        ...favourites.map((name) => `  *${name}`),
+        ...['loose', 'ghost', 'G *Beta 0', 'G *Cloud 1', '  c-one', 'G Alpha 1', '  a-two'],
+      ];
+      await search(page, '');
+      assert.deepEqual(await readList(page), cleared(['a-fav', 'b-one', 'ghost-fav']));
+      // A refresh during the search (a row deleted) replaces what the cleared search draws.
+      await search(page, 'b-');
+      await page.click('.entry[data-id] .entry__menu-btn');
+      await page.click('[data-action="delete-entry-row"]');
+      await page.click('[data-action="confirm-del-row"]');
+      await until(async () => (await readList(page)).length === 0, 'the row deleted');
+      await search(page, '');
+      assert.deepEqual(await readList(page), cleared(['a-fav', 'ghost-fav']));
+    }));
+
   test('ignores collapse and counts favourites while searching; the text survives a lock', () =>
     withVault(MIXED, async ({ page }) => {
       await page.click('.group[data-group="Alpha"] .group__toggle');

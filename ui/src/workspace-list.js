@@ -16,11 +16,19 @@ import { setPwnedIndicator } from './workspace-health.js';
 let filterText = '';
 
 // Loads what the workspace draws; the list and detail pane draw from these.
+// The four are asked at once, so their round trips overlap, and taken in
+// order: a failure still stops the refresh at its step.
 export async function renderVault() {
-  await refreshLevel();
-  state.groups = await invoke('list_groups');
-  state.favGroups = await invoke('list_group_favorites');
-  state.entries = await invoke('list_entries');
+  const level = refreshLevel();
+  const asked = ['list_groups', 'list_group_favorites', 'list_entries'].map((cmd) => invoke(cmd));
+  // After a failure the answers still unread are dropped, failed or not.
+  for (const p of asked) p.catch(drop);
+  const [groups, favGroups, entries] = asked;
+  await level;
+  state.groups = await groups;
+  fullList = null;
+  state.favGroups = await favGroups;
+  state.entries = await entries;
   keysOf(state.entries);
   drawEntries();
   renderDetail();
@@ -147,8 +155,21 @@ const append = (to, from) => {
   for (const x of from) to.push(x);
 };
 
-/** The list in drawing order: Favorites, ungrouped rows, then each group's header and rows. */
-function listItems() {
+// The whole list's sequence while the lists stay as they were: clearing the
+// search draws it again instead of building it anew.
+let fullList = null;
+
+/**
+ * The list in drawing order: Favorites, ungrouped rows, then each group's
+ * header and rows. `same` says the lists are unchanged since the last call.
+ */
+function listItems(same) {
+  if (same && filterText === '' && fullList) {
+    ({ looseFrom, looseTo } = fullList);
+    draggable = true;
+    return fullList.items;
+  }
+  if (!same) fullList = null;
   const searching = filterText.trim() !== '';
   const q = filterText.toLowerCase();
   const keys = filterText ? keysOf(state.entries) : null;
@@ -188,19 +209,23 @@ function listItems() {
     items.push(new Header(name, members.length, collapsed));
     if (!collapsed) append(items, members);
   }
+  if (filterText === '') fullList = { items, looseFrom, looseTo };
   return items;
 }
 
 let searchFrame = 0;
 
-/** Redraws the list from the cached lists; `reveal` scrolls the selected row into view. */
-export function drawEntries({ reveal: showSelected = false } = {}) {
+/**
+ * Redraws the list from the cached lists; `reveal` scrolls the selected row
+ * into view, `same` says only the search changed since the last drawing.
+ */
+export function drawEntries({ reveal: showSelected = false, same = false } = {}) {
   if (searchFrame) cancelAnimationFrame(searchFrame);
   searchFrame = 0;
   // Left alone when already empty: a change would make the list's layout stale.
   const err = $('vault-err');
   if (err.textContent) err.textContent = '';
-  const items = listItems();
+  const items = listItems(same);
   setItems(items, buildItem, keyOf);
   $('vault-empty').hidden = itemCount() > 0;
   const selected = showSelected && state.entries.find((e) => e.id === state.selectedEntryId);
@@ -210,7 +235,7 @@ export function drawEntries({ reveal: showSelected = false } = {}) {
 // Keystrokes that come within one frame make one drawing.
 function onSearch(e) {
   filterText = e.target.value;
-  if (!searchFrame) searchFrame = requestAnimationFrame(() => drawEntries({ reveal: true }));
+  if (!searchFrame) searchFrame = requestAnimationFrame(() => drawEntries({ reveal: true, same: true }));
 }
 
 function entryMenuItem(label, action, id, danger) {
@@ -365,6 +390,7 @@ export function wireList() {
     if (searchFrame) cancelAnimationFrame(searchFrame);
     searchFrame = 0;
     searchKeys = { of: null, keys: [] };
+    fullList = null;
     clearWindow();
     for (const id of ['detail', 'f-group', 'health-body']) $(id).replaceChildren();
   });

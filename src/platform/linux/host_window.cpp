@@ -42,7 +42,11 @@ void send_reply(PendingReply& pending, bool ok, const std::string& text) {
     body.reserve(text.size() + 1);
     body += ok ? 'o' : 'e';
     body += text;
-    JSCValue* value = jsc_value_new_string(pending.js, body.c_str());
+    // From bytes of known length the engine takes a list of entries several
+    // times faster than from a C string, which it converts byte by byte.
+    GBytes* bytes = g_bytes_new_static(body.data(), body.size());
+    JSCValue* value = jsc_value_new_string_from_bytes(pending.js, bytes);
+    g_bytes_unref(bytes);
     wipe(body);  // the engine has its own copy now; ours may be a secret
     webkit_script_message_reply_return_value(pending.reply, value);
     g_object_unref(value);
@@ -169,6 +173,9 @@ bool HostWindow::set_title(const std::string& title) {
 
 bool HostWindow::set_icon(const std::string& icon) {
     return run_on_main([&] {
+        // Each refresh of the workspace sends the level's icon again; scaling
+        // it anew on this thread would hold up the answers the page awaits.
+        if (icon == icon_) return true;
         GdkPixbuf* full = icon_pixbuf(icon);
         if (full == nullptr) return false;
         GList* list = nullptr;
@@ -180,6 +187,7 @@ bool HostWindow::set_icon(const std::string& icon) {
         if (list == nullptr) return false;
         gtk_window_set_icon_list(GTK_WINDOW(window_), list);
         g_list_free_full(list, g_object_unref);
+        icon_ = icon;
         return true;
     });
 }

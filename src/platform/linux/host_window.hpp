@@ -78,6 +78,8 @@ private:
     guint32 press_time_ = 0;
     // The resize edge whose cursor shows, if any.
     std::optional<GdkWindowEdge> cursor_edge_;
+    // The icon the window shows, by name; empty until one is set.
+    std::string icon_;
 };
 
 }  // namespace orv::platform::linux_host
