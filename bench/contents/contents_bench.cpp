@@ -61,15 +61,12 @@ BigVault& big_vault() {
     return vault;
 }
 
-// The command's whole work: copy the rows under the lock, then write the JSON answer.
+// The command's whole work: the JSON answer written under the lock.
 void BM_ListEntries(benchmark::State& s) {
     BigVault& v = big_vault();
     for (auto _ : s) {
-        auto items = list_entries(v.state);
-        std::string out;
-        json::Writer w(out);
-        write_json(w, *items);
-        benchmark::DoNotOptimize(out);
+        auto text = list_entries(v.state);
+        benchmark::DoNotOptimize(text);
     }
 }
 BENCHMARK(BM_ListEntries)->Unit(benchmark::kMillisecond);

@@ -78,11 +78,14 @@ Result<Done, TotpError> delete_totp(TotpState& state, const std::filesystem::pat
     });
 }
 
-Result<std::vector<TotpListItem>, TotpError> list_totp(TotpState& state) {
-    std::vector<TotpListItem> items;
-    auto looked = state.inspect([&](const TotpSession& s) { items = totp_list_items(s.entries); });
+Result<std::string, TotpError> list_totp(TotpState& state) {
+    std::string out;
+    auto looked = state.inspect([&](const TotpSession& s) {
+        json::Writer w(out);
+        write_totp_list(w, s.entries);
+    });
     if (!looked) return Err{looked.error()};
-    return items;
+    return out;
 }
 
 Result<std::vector<TotpCode>, TotpError> totp_codes(TotpState& state) {

@@ -33,7 +33,8 @@ std::string clean_totp_secret(std::string_view secret);
 Result<std::string, TotpError> add_totp(TotpState& state, const std::filesystem::path& path, NewAccount input);
 // Removes the first account with this id (byte for byte) and writes the file.
 Result<Done, TotpError> delete_totp(TotpState& state, const std::filesystem::path& path, std::string_view id);
-Result<std::vector<TotpListItem>, TotpError> list_totp(TotpState& state);
+// The JSON answer of list_totp, written under the lock from the stored accounts.
+Result<std::string, TotpError> list_totp(TotpState& state);
 // The codes at the current time, read once under the lock.
 Result<std::vector<TotpCode>, TotpError> totp_codes(TotpState& state);
 

@@ -22,18 +22,10 @@ struct TotpEntry {
     std::uint32_t period = 0;  // seconds; 0 stands for 30
 };
 
-// A row of list_totp: never the secret.
-struct TotpListItem {
-    std::string id;
-    std::string label;
-    std::string issuer;
-};
-
 const record::Shape& record_shape(record::Tag<TotpEntry>);
 
 void write_json(json::Writer& w, const TotpEntry& entry);
-void write_json(json::Writer& w, const TotpListItem& item);
-
-std::vector<TotpListItem> totp_list_items(const std::vector<TotpEntry>& entries);
+// The rows of list_totp as one array (never the secret), straight from the accounts.
+void write_totp_list(json::Writer& w, const std::vector<TotpEntry>& entries);
 
 }  // namespace orv::totp

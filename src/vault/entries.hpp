@@ -21,7 +21,9 @@ struct EntryOrder {
 const record::Shape& record_shape(record::Tag<EntryOrder>);
 
 // Entries are named by the first one in stored order with that id, byte for byte.
-Result<std::vector<EntryListItem>, VaultError> list_entries(VaultState& state);
+// The page's entry list as its JSON answer, written under the state lock
+// straight from the stored entries (no copy of them in between).
+Result<std::string, VaultError> list_entries(VaultState& state);
 Result<std::string, VaultError> entry_password(VaultState& state, std::string_view id);
 
 // `contents` gives name, username, password, url, note, group, kind and

@@ -54,6 +54,34 @@ void write_fields(json::Writer& w, const std::vector<CustomField>& fields) {
     w.end_array();
 }
 
+// A row of the page's list, from a list item or straight from a stored entry.
+template <class Record>
+void write_list_row(json::Writer& w, const Record& r) {
+    w.begin_object();
+    w.key("id").string(r.id);
+    w.key("name").string(r.name);
+    w.key("username").string(r.username);
+    w.key("url").string(r.url);
+    w.key("note").string(r.note);
+    w.key("group").string(r.group);
+    w.key("modified").integer(r.modified);
+    w.key("favorite").boolean(r.favorite);
+    w.key("kind").string(r.kind);
+    write_fields(w, r.fields);
+    w.key("password_modified").integer(r.password_modified);
+    w.end_object();
+}
+
+template <class Record>
+void write_list_rows(json::Writer& w, const std::vector<Record>& rows) {
+    std::size_t size = 2;
+    for (const Record& r : rows) size += plain_json_size(r, list_item_frame);
+    w.reserve(size);
+    w.begin_array();
+    for (const Record& r : rows) write_list_row(w, r);
+    w.end_array();
+}
+
 }  // namespace
 
 const record::Shape& record_shape(record::Tag<CustomField>) { return custom_field_shape; }
@@ -84,21 +112,7 @@ void write_json(json::Writer& w, const Entry& entry) {
     w.end_object();
 }
 
-void write_json(json::Writer& w, const EntryListItem& item) {
-    w.begin_object();
-    w.key("id").string(item.id);
-    w.key("name").string(item.name);
-    w.key("username").string(item.username);
-    w.key("url").string(item.url);
-    w.key("note").string(item.note);
-    w.key("group").string(item.group);
-    w.key("modified").integer(item.modified);
-    w.key("favorite").boolean(item.favorite);
-    w.key("kind").string(item.kind);
-    write_fields(w, item.fields);
-    w.key("password_modified").integer(item.password_modified);
-    w.end_object();
-}
+void write_json(json::Writer& w, const EntryListItem& item) { write_list_row(w, item); }
 
 void write_json(json::Writer& w, const EntryRef& ref) {
     w.begin_object();
@@ -107,14 +121,9 @@ void write_json(json::Writer& w, const EntryRef& ref) {
     w.end_object();
 }
 
-void write_json(json::Writer& w, const std::vector<EntryListItem>& items) {
-    std::size_t size = 2;
-    for (const EntryListItem& item : items) size += plain_json_size(item);
-    w.reserve(size);
-    w.begin_array();
-    for (const EntryListItem& item : items) write_json(w, item);
-    w.end_array();
-}
+void write_json(json::Writer& w, const std::vector<EntryListItem>& items) { write_list_rows(w, items); }
+
+void write_entry_list(json::Writer& w, const std::vector<Entry>& entries) { write_list_rows(w, entries); }
 
 std::size_t plain_json_size(const Entry& entry) {
     return plain_json_size(entry, entry_frame) + entry.password.size();

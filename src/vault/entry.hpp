@@ -68,6 +68,8 @@ void write_json(json::Writer& w, const EntryListItem& item);
 void write_json(json::Writer& w, const EntryRef& ref);
 // The page's entry list as one array, its room reserved up front.
 void write_json(json::Writer& w, const std::vector<EntryListItem>& items);
+// The same list written straight from the stored entries, without their passwords.
+void write_entry_list(json::Writer& w, const std::vector<Entry>& entries);
 
 // The size of the compact JSON when none of the texts needs escaping, at
 // most (the times at their widest); escapes only add to it.

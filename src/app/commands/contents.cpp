@@ -37,8 +37,6 @@ void write_item(json::Writer& w, const T& record) {
     vault::write_json(w, record);
 }
 
-void write_item(json::Writer& w, const std::vector<vault::EntryListItem>& items) { vault::write_json(w, items); }
-
 template <class T>
 void write_item(json::Writer& w, const std::vector<T>& items) {
     w.begin_array();
@@ -79,7 +77,10 @@ vault::Entry entry_contents(EntryInput& input) {
     return e;
 }
 
-Outcome list_entries(App& app, Args&) { return answer_json(vault::list_entries(app.vault)); }
+Outcome list_entries(App& app, Args&) {
+    auto text = vault::list_entries(app.vault);
+    return text ? ok_json(std::move(*text)) : fail_vault(text.error());
+}
 
 Outcome reveal_password(App& app, Args& args) {
     const std::string id = args.text("id");

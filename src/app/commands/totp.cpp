@@ -81,8 +81,8 @@ Outcome lock_totp(App& app, Args&) {
 }
 
 Outcome list_totp(App& app, Args&) {
-    auto items = totp::list_totp(app.totp);
-    return items ? ok_json(json_list(*items)) : fail_totp(items.error());
+    auto text = totp::list_totp(app.totp);
+    return text ? ok_json(std::move(*text)) : fail_totp(text.error());
 }
 
 Outcome totp_codes(App& app, Args&) {

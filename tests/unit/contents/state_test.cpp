@@ -90,7 +90,7 @@ TEST_F(ContentsState, AnUnresolvedLocationFailsEveryWriterFirst) {
     }
     // The empty-name check comes before the vault is looked at.
     EXPECT_EQ(error_of(create_group(state_, nowhere, " ")), VaultError::GroupNameEmpty);
-    EXPECT_EQ(list_entries(state_)->size(), 0u);
+    EXPECT_EQ(*list_entries(state_), "[]");
 }
 
 // Defined last, so it runs last: poisoning lasts for the rest of the process.

@@ -2,6 +2,7 @@
 // and new ids.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <set>
 #include <string>
@@ -216,6 +217,39 @@ TEST(PlainJsonSize, BoundsTheTextWithoutEscapesClosely) {
     // Shorter times only leave more room.
     EXPECT_GE(plain_json_size(Entry{}), to_json(Entry{}).size() + 1);
     EXPECT_GE(plain_json_size(EntryListItem{}), to_json(EntryListItem{}).size() + 1);
+}
+
+// Written straight from the stored entries, the list is the same text as
+// through its list items.
+TEST(EntryListItems, StoredEntriesWriteTheSameList) {
+    const std::vector<Entry> two{sample(), {"id2", "B", "", "pw2", "", "", "", 1, false, "note", {}, 0}};
+    Entry escaped = sample();
+    escaped.name = "quote \" back\\slash \x01 tab\t";
+    escaped.note = "secret note\n";
+    for (const auto& stored : {two, std::vector<Entry>{}, widest_plain_entries(), std::vector<Entry>{escaped}}) {
+        std::string direct;
+        json::Writer w(direct);
+        write_entry_list(w, stored);
+        EXPECT_EQ(direct, to_json(entry_list_items(stored)));
+        EXPECT_EQ(direct.find("password\""), std::string::npos) << direct;
+    }
+}
+
+bool url_safe_id(const std::string& id) {
+    return id.size() == 16 && std::all_of(id.begin(), id.end(), [](char c) {
+               return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                      c == '_';
+           });
+}
+
+TEST(NewRecordIds, OneDrawGivesDistinctIds) {
+    for (std::size_t count : {0u, 1u, 2u, 1000u}) {
+        const auto ids = new_record_ids(count);
+        ASSERT_TRUE(ids.has_value());
+        ASSERT_EQ(ids->size(), count);
+        for (const std::string& id : *ids) EXPECT_TRUE(url_safe_id(id)) << id;
+        EXPECT_EQ(std::set<std::string>(ids->begin(), ids->end()).size(), count);
+    }
 }
 
 TEST(NewRecordId, SixteenUrlSafeCharacters) {
