@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/bridge/answer_records.hpp"
 #include "vault/entries.hpp"
 
 namespace orv::vault {
@@ -65,7 +66,7 @@ BigVault& big_vault() {
 void BM_ListEntries(benchmark::State& s) {
     BigVault& v = big_vault();
     for (auto _ : s) {
-        auto text = list_entries(v.state);
+        auto text = app::entry_list_text(v.state);
         benchmark::DoNotOptimize(text);
     }
 }

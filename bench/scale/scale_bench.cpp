@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bridge/answer_records.hpp"
 #include "crypto/kdf.hpp"
 #include "scale_data.hpp"
 #include "scale_rss.hpp"
@@ -96,7 +97,8 @@ vault::Entry contents(int i) {
 
 std::string middle_id(OpenFixture& f) {
     std::string id;
-    if (!f.state.inspect([&](const vault::OpenVault& v) { id = v.entries[v.entries.size() / 2].id; })) std::abort();
+    if (!f.state.inspect([&](const vault::OpenVault& v) { id = v.entries[v.entries.size() / 2].id; }))
+        std::abort();
     return id;
 }
 
@@ -161,7 +163,7 @@ void bm_reorder(benchmark::State& s, int entries) {
 void bm_list(benchmark::State& s, int entries) {
     OpenFixture& f = open_fixture(entries);
     for (auto _ : s) {
-        auto text = vault::list_entries(f.state);
+        auto text = app::entry_list_text(f.state);
         if (!text) s.SkipWithError("list_entries failed");
         benchmark::DoNotOptimize(text);
     }
@@ -182,11 +184,12 @@ void bm_import(benchmark::State& s, int rows) {
         auto added = vault::import_entries(state, locator(path), std::move(*parsed));
         if (!added || *added != static_cast<std::size_t>(rows)) s.SkipWithError("import_entries failed");
         s.PauseTiming();
-        auto emptied = state.modify(locator(path), [](vault::OpenVault& v) -> Result<vault::Undo, vault::VaultError> {
-            v.entries.clear();
-            v.groups.clear();
-            return vault::Undo([](vault::OpenVault&) {});
-        });
+        auto emptied =
+            state.modify(locator(path), [](vault::OpenVault& v) -> Result<vault::Undo, vault::VaultError> {
+                v.entries.clear();
+                v.groups.clear();
+                return vault::Undo([](vault::OpenVault&) {});
+            });
         if (!emptied) std::abort();
         s.ResumeTiming();
     }
@@ -200,7 +203,7 @@ struct Op {
 };
 
 const Op ops[] = {
-    {"add", bm_add, 10, 100},        {"update", bm_update, 10, 100}, {"delete", bm_delete, 10, 100},
+    {"add", bm_add, 10, 100},         {"update", bm_update, 10, 100}, {"delete", bm_delete, 10, 100},
     {"reorder", bm_reorder, 10, 100}, {"list", bm_list, 5, 0},        {"import", bm_import, 80, 0},
 };
 
@@ -216,7 +219,8 @@ void register_all() {
     for (const char* level : levels) {
         const bool parano = std::strcmp(level, "parano") == 0;
         const int reps = parano ? 5 : 9;
-        configure(benchmark::RegisterBenchmark((std::string("derive/") + level).c_str(), bm_derive, level), 1, reps);
+        configure(benchmark::RegisterBenchmark((std::string("derive/") + level).c_str(), bm_derive, level), 1,
+                  reps);
         for (int n : unlock_sizes) {
             const std::string name = std::string("unlock/") + level + "/" + std::to_string(n);
             configure(benchmark::RegisterBenchmark(name.c_str(), bm_unlock, level, n), 1, reps);
@@ -231,7 +235,8 @@ void register_all() {
 }
 
 void print_tables(const MedianReporter& r) {
-    std::printf("\nUnlock against the bare Argon2id (targets: 1.03x at 10,000 entries, 1.10x at 100,000 at normal)\n");
+    std::printf(
+        "\nUnlock against the bare Argon2id (targets: 1.03x at 10,000 entries, 1.10x at 100,000 at normal)\n");
     std::printf("%-8s %8s %11s %11s %8s\n", "level", "entries", "unlock ms", "derive ms", "ratio");
     for (const char* level : levels) {
         const double derive = r.median(std::string("derive/") + level);

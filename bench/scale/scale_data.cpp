@@ -42,11 +42,12 @@ void fill_vault(vault::VaultState& state, const fs::path& path, const std::strin
                 int count) {
     if (!state.create(locator(path), password, level, false)) std::abort();
     // One write for all entries rather than one per entry.
-    auto filled = state.modify(locator(path), [count](vault::OpenVault& v) -> Result<vault::Undo, vault::VaultError> {
-        for (int i = 0; i < count; ++i) v.entries.push_back(sample_entry(i));
-        for (int g = 0; g < 12; ++g) v.groups.push_back("Group " + std::to_string(g));
-        return vault::Undo([](vault::OpenVault&) {});
-    });
+    auto filled =
+        state.modify(locator(path), [count](vault::OpenVault& v) -> Result<vault::Undo, vault::VaultError> {
+            for (int i = 0; i < count; ++i) v.entries.push_back(sample_entry(i));
+            for (int g = 0; g < 12; ++g) v.groups.push_back("Group " + std::to_string(g));
+            return vault::Undo([](vault::OpenVault&) {});
+        });
     if (!filled) std::abort();
 }
 

@@ -78,14 +78,9 @@ Result<Done, TotpError> delete_totp(TotpState& state, const std::filesystem::pat
     });
 }
 
-Result<std::string, TotpError> list_totp(TotpState& state) {
-    std::string out;
-    auto looked = state.inspect([&](const TotpSession& s) {
-        json::Writer w(out);
-        write_totp_list(w, s.entries);
-    });
-    if (!looked) return Err{looked.error()};
-    return out;
+Result<Done, TotpError> visit_totp(TotpState& state,
+                                   const std::function<void(const std::vector<TotpEntry>&)>& visit) {
+    return state.inspect([&](const TotpSession& s) { visit(s.entries); });
 }
 
 Result<std::vector<TotpCode>, TotpError> totp_codes(TotpState& state) {

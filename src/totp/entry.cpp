@@ -30,16 +30,4 @@ void write_json(json::Writer& w, const TotpEntry& entry) {
     w.end_object();
 }
 
-void write_totp_list(json::Writer& w, const std::vector<TotpEntry>& entries) {
-    w.begin_array();
-    for (const TotpEntry& e : entries) {
-        w.begin_object();
-        w.key("id").string(e.id);
-        w.key("label").string(e.label);
-        w.key("issuer").string(e.issuer);
-        w.end_object();
-    }
-    w.end_array();
-}
-
 }  // namespace orv::totp

@@ -1,4 +1,4 @@
-// The authenticator account and the rows the page gets of it.
+// The authenticator account and its stored JSON form.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +24,7 @@ struct TotpEntry {
 
 const record::Shape& record_shape(record::Tag<TotpEntry>);
 
+// The stored payload's object.
 void write_json(json::Writer& w, const TotpEntry& entry);
-// The rows of list_totp as one array (never the secret), straight from the accounts.
-void write_totp_list(json::Writer& w, const std::vector<TotpEntry>& entries);
 
 }  // namespace orv::totp

@@ -51,13 +51,9 @@ Result<T, VaultError> with(Result<Done, VaultError> done, T value) {
 
 const record::Shape& record_shape(record::Tag<EntryOrder>) { return entry_order_shape; }
 
-Result<std::string, VaultError> list_entries(VaultState& state) {
-    std::string out;
-    auto done = state.inspect([&](const OpenVault& vault) {
-        json::Writer w(out);
-        write_entry_list(w, vault.entries);
-    });
-    return with(done, std::move(out));
+Result<Done, VaultError> visit_entries(VaultState& state,
+                                       const std::function<void(const std::vector<Entry>&)>& visit) {
+    return state.inspect([&](const OpenVault& vault) { visit(vault.entries); });
 }
 
 Result<std::string, VaultError> entry_password(VaultState& state, std::string_view id) {
@@ -89,14 +85,7 @@ Result<Done, VaultError> update_entry(VaultState& state, const VaultLocator& whe
                                       Entry contents) {
     return change_entry(state, where, id, [&](Entry& e) {
         if (contents.password != e.password) e.password_modified = now_seconds();
-        e.name = std::move(contents.name);
-        e.username = std::move(contents.username);
-        e.password = std::move(contents.password);
-        e.url = std::move(contents.url);
-        e.note = std::move(contents.note);
-        e.group = std::move(contents.group);
-        e.kind = std::move(contents.kind);
-        e.fields = std::move(contents.fields);
+        e.take_editable(contents);
         e.modified = now_seconds();
     });
 }

@@ -214,7 +214,8 @@ private:
             out = static_cast<std::int64_t>(magnitude);
         } else {
             if (magnitude > max + 1) return false;
-            out = magnitude == max + 1 ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(magnitude);
+            out = magnitude == max + 1 ? std::numeric_limits<std::int64_t>::min()
+                                       : -static_cast<std::int64_t>(magnitude);
         }
         return true;
     }
@@ -274,8 +275,8 @@ private:
 
     // The members of Entry in its shape's order; the first six are required.
     bool member(Entry& e, std::string_view k, std::uint32_t& seen) {
-        static constexpr std::string_view names[] = {"id",    "name",     "username", "password",
-                                                     "url",   "note",     "group",    "modified",
+        static constexpr std::string_view names[] = {"id",       "name", "username", "password",
+                                                     "url",      "note", "group",    "modified",
                                                      "favorite", "kind", "fields",   "password_modified"};
         // Keys usually come in this order: start the search after the last one.
         for (std::size_t n = 0; n < std::size(names); ++n) {

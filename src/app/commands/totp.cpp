@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/app.hpp"
+#include "app/bridge/answer_records.hpp"
 #include "app/bridge/args.hpp"
 #include "app/error_keys.hpp"
 #include "app/settings/paths.hpp"
@@ -81,7 +82,7 @@ Outcome lock_totp(App& app, Args&) {
 }
 
 Outcome list_totp(App& app, Args&) {
-    auto text = totp::list_totp(app.totp);
+    auto text = totp_list_text(app.totp);
     return text ? ok_json(std::move(*text)) : fail_totp(text.error());
 }
 

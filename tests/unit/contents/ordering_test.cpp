@@ -114,10 +114,13 @@ TEST(ReorderEntries, AFailedWriteRestoresOrderAndGroups) {
     VaultState state;
     ASSERT_TRUE(state.create(where, "pw", "normal", false).ok());
     const Names stored = {"d:1", "a:", "d:2", "b:X", "c:Y"};
-    ASSERT_TRUE(state.modify(where, [&](OpenVault& v) -> Result<Undo, VaultError> {
-        v.entries = entries_of(stored);
-        return Undo([](OpenVault&) {});
-    }).ok());
+    ASSERT_TRUE(state
+                    .modify(where,
+                            [&](OpenVault& v) -> Result<Undo, VaultError> {
+                                v.entries = entries_of(stored);
+                                return Undo([](OpenVault&) {});
+                            })
+                    .ok());
     auto current = [&] {
         Names out;
         EXPECT_TRUE(state.inspect([&](const OpenVault& v) { out = texts_of(v.entries); }).ok());

@@ -1,5 +1,4 @@
-// Entry records: the stored JSON form (written and read back), the list row
-// and new ids.
+// Entry records: the stored JSON form (written and read back) and new ids.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,10 +55,7 @@ std::string failure(std::string_view text) {
     return "accepted";
 }
 
-TEST(EntryJson, WriterOutputIsExact) {
-    EXPECT_EQ(to_json(sample()), sample_json);
-    EXPECT_EQ(to_json(EntryRef{"id1", "Name"}), R"({"id":"id1","name":"Name"})");
-}
+TEST(EntryJson, WriterOutputIsExact) { EXPECT_EQ(to_json(sample()), sample_json); }
 
 TEST(EntryJson, RoundTrip) {
     const Entry read = record::read<Entry>(parse_json(sample_json));
@@ -152,34 +148,6 @@ TEST(EntryJson, Failures) {
     }
 }
 
-TEST(EntryListItems, NoPasswordAndSecretValuesKept) {
-    const std::vector<Entry> entries{sample(), {"id2", "B", "", "pw2", "", "", "", 1, false, "note", {}, 0}};
-    const std::vector<EntryListItem> items = entry_list_items(entries);
-    ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[1].id, "id2");
-    EXPECT_EQ(
-        to_json(items[0]),
-        "{\"id\":\"AbCdEfGhIjKlMnOp\",\"name\":\"Caf\xC3\xA9\",\"username\":\"me@example.org\","
-        R"("url":"https://mail.example","note":"line1\nline2","group":"Work",)"
-        R"("modified":1700000000,"favorite":true,"kind":"login",)"
-        R"("fields":[{"label":"pin","value":"1234","secret":true},{"label":"q","value":"a","secret":false}],)"
-        R"("password_modified":-5})");
-    EXPECT_EQ(parse_json(to_json(items[1])).count("password"), 0u);
-}
-
-TEST(EntryListItems, TheListIsOneArrayOfTheRows) {
-    const std::vector<Entry> entries{sample(), {"id2", "B", "", "pw2", "", "", "", 1, false, "note", {}, 0}};
-    const std::vector<EntryListItem> items = entry_list_items(entries);
-    // Appended, not "[" + temporary: GCC 12 at -O3 reports a false -Wrestrict on that.
-    std::string rows = "[";
-    rows += to_json(items[0]);
-    rows += ',';
-    rows += to_json(items[1]);
-    rows += ']';
-    EXPECT_EQ(to_json(items), rows);
-    EXPECT_EQ(to_json(std::vector<EntryListItem>{}), "[]");
-}
-
 // Plain texts at their widest times, with and without custom fields.
 std::vector<Entry> widest_plain_entries() {
     const std::int64_t widest = std::numeric_limits<std::int64_t>::min();
@@ -212,27 +180,9 @@ TEST(PlainJsonSize, BoundsTheTextWithoutEscapesClosely) {
     for (const Entry& e : widest_plain_entries()) {
         const std::size_t slack = 3 + 2 * e.fields.size();
         expect_close_bound(e, slack);
-        expect_close_bound(entry_list_items({e}).front(), slack);
     }
     // Shorter times only leave more room.
     EXPECT_GE(plain_json_size(Entry{}), to_json(Entry{}).size() + 1);
-    EXPECT_GE(plain_json_size(EntryListItem{}), to_json(EntryListItem{}).size() + 1);
-}
-
-// Written straight from the stored entries, the list is the same text as
-// through its list items.
-TEST(EntryListItems, StoredEntriesWriteTheSameList) {
-    const std::vector<Entry> two{sample(), {"id2", "B", "", "pw2", "", "", "", 1, false, "note", {}, 0}};
-    Entry escaped = sample();
-    escaped.name = "quote \" back\\slash \x01 tab\t";
-    escaped.note = "secret note\n";
-    for (const auto& stored : {two, std::vector<Entry>{}, widest_plain_entries(), std::vector<Entry>{escaped}}) {
-        std::string direct;
-        json::Writer w(direct);
-        write_entry_list(w, stored);
-        EXPECT_EQ(direct, to_json(entry_list_items(stored)));
-        EXPECT_EQ(direct.find("password\""), std::string::npos) << direct;
-    }
 }
 
 bool url_safe_id(const std::string& id) {
