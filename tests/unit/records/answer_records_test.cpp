@@ -2,29 +2,14 @@
 // authenticator secret in a list, and the list's reserved room.
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "app/bridge/answer_records.hpp"
+#include "sample_entries.hpp"
 
 namespace orv::app {
 namespace {
-
-vault::Entry login() {
-    return {"AbCdEfGhIjKlMnOp",
-            "Caf\xC3\xA9",
-            "me@example.org",
-            "p\"w\\",
-            "https://mail.example",
-            "line1\nline2",
-            "Work",
-            1700000000,
-            true,
-            "login",
-            {{"pin", "1234", true}, {"q", "a", false}},
-            -5};
-}
 
 const char* const login_row =
     "{\"id\":\"AbCdEfGhIjKlMnOp\",\"name\":\"Caf\xC3\xA9\",\"username\":\"me@example.org\","
@@ -54,7 +39,7 @@ TEST(EntryList, RowsWithoutPasswordsInStoredOrder) {
     rows += login_row;
     rows += R"(,{"id":"id2","name":"B \" \\ \u0001","username":"","url":"","note":"secret note\t","group":"",)"
             R"("modified":1,"favorite":false,"kind":"note","fields":[],"password_modified":0}])";
-    EXPECT_EQ(entry_list({login(), note}), rows);
+    EXPECT_EQ(entry_list({test::sample_entry(), note}), rows);
     EXPECT_EQ(entry_list({}), "[]");
 }
 

@@ -9,27 +9,15 @@
 #include "common/record.hpp"
 #include "common/record_id.hpp"
 #include "parse.hpp"
+#include "sample_entries.hpp"
 #include "vault/entry.hpp"
 
 namespace orv::vault {
 namespace {
 
 using test::parse_json;
-
-Entry sample() {
-    return {"AbCdEfGhIjKlMnOp",
-            "Caf\xC3\xA9",
-            "me@example.org",
-            "p\"w\\",
-            "https://mail.example",
-            "line1\nline2",
-            "Work",
-            1700000000,
-            true,
-            "login",
-            {{"pin", "1234", true}, {"q", "a", false}},
-            -5};
-}
+using test::sample_entry;
+using test::widest_plain_entries;
 
 const char* const sample_json =
     "{\"id\":\"AbCdEfGhIjKlMnOp\",\"name\":\"Caf\xC3\xA9\",\"username\":\"me@example.org\","
@@ -55,7 +43,7 @@ std::string failure(std::string_view text) {
     return "accepted";
 }
 
-TEST(EntryJson, WriterOutputIsExact) { EXPECT_EQ(to_json(sample()), sample_json); }
+TEST(EntryJson, WriterOutputIsExact) { EXPECT_EQ(to_json(sample_entry()), sample_json); }
 
 TEST(EntryJson, RoundTrip) {
     const Entry read = record::read<Entry>(parse_json(sample_json));
@@ -146,26 +134,6 @@ TEST(EntryJson, Failures) {
         SCOPED_TRACE(row.json);
         EXPECT_EQ(failure(row.json), row.message);
     }
-}
-
-// Plain texts at their widest times, with and without custom fields.
-std::vector<Entry> widest_plain_entries() {
-    const std::int64_t widest = std::numeric_limits<std::int64_t>::min();
-    return {
-        {"AbCdEfGhIjKlMnOp",
-         "Name",
-         "user",
-         "pass",
-         "https://x.example",
-         "note",
-         "Group",
-         widest,
-         true,
-         "login",
-         {},
-         widest},
-        {"i", "n", "u", "p", "", "", "", widest, false, "note", {{"pin", "1234", true}, {"", "", false}}, widest},
-    };
 }
 
 template <class Record>
