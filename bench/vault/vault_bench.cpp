@@ -97,7 +97,6 @@ void bm_write_10k(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(fs::file_size(path));
 }
 
-
 }  // namespace
 
 int main(int argc, char** argv) {
