@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/bridge/answer_records.hpp"
 #include "vault/entries.hpp"
 
 namespace orv::vault {
@@ -61,15 +62,12 @@ BigVault& big_vault() {
     return vault;
 }
 
-// The command's whole work: copy the rows under the lock, then write the JSON answer.
+// The command's whole work: the JSON answer written under the lock.
 void BM_ListEntries(benchmark::State& s) {
     BigVault& v = big_vault();
     for (auto _ : s) {
-        auto items = list_entries(v.state);
-        std::string out;
-        json::Writer w(out);
-        write_json(w, *items);
-        benchmark::DoNotOptimize(out);
+        auto text = app::entry_list_text(v.state);
+        benchmark::DoNotOptimize(text);
     }
 }
 BENCHMARK(BM_ListEntries)->Unit(benchmark::kMillisecond);

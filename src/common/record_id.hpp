@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orv {
 
@@ -10,5 +11,9 @@ namespace orv {
 // nullopt when the random source fails. 96 random bits make a clash
 // negligible, so ids are never checked against each other.
 std::optional<std::string> new_record_id();
+
+// `count` such ids from one draw of the random source, for a bulk import
+// (one system call instead of one per row); nullopt when it fails.
+std::optional<std::vector<std::string>> new_record_ids(std::size_t count);
 
 }  // namespace orv

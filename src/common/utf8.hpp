@@ -1,6 +1,7 @@
 // UTF-8 checks for file names and paths handed to the page as text.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,5 +12,8 @@ bool is_valid_utf8(std::string_view bytes);
 
 // `bytes` with every ill-formed byte replaced by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
+
+// Appends the UTF-8 form of the scalar value `cp` (at most U+10FFFF).
+void append_utf8(std::string& out, std::uint32_t cp);
 
 }  // namespace orv

@@ -140,8 +140,13 @@ std::optional<FileV1<Kind>> parse_file_v1(std::string_view bytes) {
     return read_stored<FileV1<Kind>>(bytes, false);
 }
 // The decrypted payload; the parsed tree's copies of it are wiped.
+// A store may read its usual payload straight into records first; anything
+// it does not take is judged by the strict reader.
 template <class Kind>
 std::optional<typename Kind::Payload> parse_payload(std::string_view plaintext) {
+    if constexpr (requires { Kind::read_payload(plaintext); }) {
+        if (auto payload = Kind::read_payload(plaintext)) return payload;
+    }
     return read_stored<typename Kind::Payload>(plaintext, true);
 }
 

@@ -2,6 +2,7 @@
 // only where a store's state is instantiated.
 #pragma once
 
+#include "common/heap.hpp"
 #include "common/random.hpp"
 #include "common/read_file.hpp"
 #include "crypto/recovery.hpp"
@@ -157,9 +158,12 @@ auto StoreState<Kind>::install(Open&& open) -> R<Done> {
 
 template <class Kind>
 void StoreState<Kind>::lock() {
-    auto guard = mu_.lock();
-    if (guard.poisoned()) return;
-    open_.reset();
+    {
+        auto guard = mu_.lock();
+        if (guard.poisoned()) return;
+        open_.reset();
+    }
+    release_free_heap();
 }
 
 template <class Kind>

@@ -15,6 +15,22 @@
 
 namespace orv::store {
 
+// The large buffers of the file's writes (the payload sealed in place, then
+// the file text), kept from one write to the next: a multi-megabyte store
+// would otherwise fault in fresh pages for each. Wiped when the store goes
+// (it locks); a copy of a store starts with none.
+struct WriteBuffers {
+    WipedString payload;
+    WipedString text;
+
+    WriteBuffers() = default;
+    WriteBuffers(const WriteBuffers&) {}
+    WriteBuffers& operator=(const WriteBuffers&) { return *this; }
+    WriteBuffers(WriteBuffers&&) noexcept = default;
+    WriteBuffers& operator=(WriteBuffers&&) noexcept = default;
+    ~WriteBuffers() = default;
+};
+
 // The payload comes first, so the data key, declared later, is wiped before
 // the payload goes (members go in reverse order, then the base).
 template <class Kind>
@@ -24,6 +40,7 @@ struct OpenStore : Kind::Payload {
     std::optional<KeyWrap> recovery_wrap;  // absent: no recovery code; always recovery_params
     SecretBytes data_key;                  // 32 bytes; wiped when the store goes
     KdfParams kdf;                         // of password_wrap only
+    mutable WriteBuffers buffers;          // a write changes nothing else
 };
 
 // Where the store's file is, resolved anew by each operation (a move takes

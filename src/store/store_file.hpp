@@ -84,13 +84,17 @@ inline std::string quoted_b64(const std::vector<std::uint8_t>& bytes) { return '
 
 }  // namespace detail
 
-// The whole pretty layout-2 text of `open`, with a freshly encrypted
-// payload: Crypto (random source, encryption).
+// The whole pretty layout-2 text of `open` into `text`, with a freshly
+// encrypted payload sealed in `payload`: Crypto (random source, encryption).
+// Both buffers are emptied first and keep their room; `payload` ends holding
+// only ciphertext (wiped on failure).
 template <class Kind>
-Result<std::string, typename Kind::Error> file_text(const OpenStore<Kind>& open) {
+Result<Done, typename Kind::Error> write_file_text(const OpenStore<Kind>& open, std::string& payload,
+                                                   std::string& text) {
     // The plaintext, then the ciphertext sealed over it: a multi-megabyte
     // payload gets no second buffer.
-    std::string payload;
+    payload.clear();
+    text.clear();
     Kind::write_payload(payload, open);
     reserve_wiping(payload, aead_tag_size);
     payload.resize(payload.size() + aead_tag_size);
@@ -123,7 +127,6 @@ Result<std::string, typename Kind::Error> file_text(const OpenStore<Kind>& open)
     };
     // Written straight into one buffer, the ciphertext encoded in place: the
     // Base64 alphabet needs no escaping.
-    std::string text;
     text.reserve(base64_length(payload.size()) + 1024);
     text += "{\n";
     for (const auto& [key, value] : members) {
@@ -137,23 +140,34 @@ Result<std::string, typename Kind::Error> file_text(const OpenStore<Kind>& open)
     text += R"(  "data_ct": ")";
     base64_append(text, reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size());
     text += "\"\n}";
+    return Done{};
+}
+
+// The same text in buffers of its own.
+template <class Kind>
+Result<std::string, typename Kind::Error> file_text(const OpenStore<Kind>& open) {
+    std::string payload, text;
+    auto written = write_file_text(open, payload, text);
     wipe(payload);
+    if (!written) return Err{written.error()};
     return text;
 }
 
 // Serialises, encrypts and replaces the file at `path` durably. With
 // Publish::IfAbsent an existing file gives AlreadyExists; a failed write is
-// Io. Changes nothing in `open`. The caller holds the file's write lock.
+// Io. Changes nothing in `open` but its write buffers. The caller holds the
+// file's write lock.
 template <class Kind>
 Result<Done, typename Kind::Error> write_file(const std::filesystem::path& path, const OpenStore<Kind>& open,
                                               Publish publish = Publish::Replace) {
     using E = typename Kind::Error;
-    auto text = file_text(open);
+    WriteBuffers& buffers = open.buffers;
+    auto text = write_file_text(open, buffers.payload, buffers.text);
     if (!text) return Err{text.error()};
     AtomicWriteOptions options;
     options.publish = publish;
     options.fallback_name = Kind::fallback_name;
-    switch (write_file_atomic(path, text.value(), options)) {
+    switch (write_file_atomic(path, buffers.text, options)) {
     case AtomicWrite::Ok: return Done{};
     case AtomicWrite::Exists: return Err{E::AlreadyExists};
     case AtomicWrite::Failed: break;

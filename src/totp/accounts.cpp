@@ -78,11 +78,9 @@ Result<Done, TotpError> delete_totp(TotpState& state, const std::filesystem::pat
     });
 }
 
-Result<std::vector<TotpListItem>, TotpError> list_totp(TotpState& state) {
-    std::vector<TotpListItem> items;
-    auto looked = state.inspect([&](const TotpSession& s) { items = totp_list_items(s.entries); });
-    if (!looked) return Err{looked.error()};
-    return items;
+Result<Done, TotpError> visit_totp(TotpState& state,
+                                   const std::function<void(const std::vector<TotpEntry>&)>& visit) {
+    return state.inspect([&](const TotpSession& s) { visit(s.entries); });
 }
 
 Result<std::vector<TotpCode>, TotpError> totp_codes(TotpState& state) {

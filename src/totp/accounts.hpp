@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,7 +34,9 @@ std::string clean_totp_secret(std::string_view secret);
 Result<std::string, TotpError> add_totp(TotpState& state, const std::filesystem::path& path, NewAccount input);
 // Removes the first account with this id (byte for byte) and writes the file.
 Result<Done, TotpError> delete_totp(TotpState& state, const std::filesystem::path& path, std::string_view id);
-Result<std::vector<TotpListItem>, TotpError> list_totp(TotpState& state);
+// Runs `visit` on the stored accounts, in order, under the state lock. Io or Locked.
+Result<Done, TotpError> visit_totp(TotpState& state,
+                                   const std::function<void(const std::vector<TotpEntry>&)>& visit);
 // The codes at the current time, read once under the lock.
 Result<std::vector<TotpCode>, TotpError> totp_codes(TotpState& state);
 

@@ -88,13 +88,4 @@ std::vector<TotpCode> totp_code_items(const std::vector<TotpEntry>& entries, std
     return rows;
 }
 
-void write_json(json::Writer& w, const TotpCode& code) {
-    w.begin_object();
-    w.key("id").string(code.id);
-    w.key("code").string(code.code);
-    w.key("remaining").unsigned_integer(code.remaining);
-    w.key("period").unsigned_integer(code.period);
-    w.end_object();
-}
-
 }  // namespace orv::totp

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "common/json.hpp"
 #include "totp/entry.hpp"
 
 namespace orv::totp {
@@ -36,7 +35,5 @@ struct TotpCode {
 
 // One row per entry in stored order, all at the same time `now`.
 std::vector<TotpCode> totp_code_items(const std::vector<TotpEntry>& entries, std::uint64_t now);
-
-void write_json(json::Writer& w, const TotpCode& code);
 
 }  // namespace orv::totp

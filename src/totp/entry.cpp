@@ -30,19 +30,4 @@ void write_json(json::Writer& w, const TotpEntry& entry) {
     w.end_object();
 }
 
-void write_json(json::Writer& w, const TotpListItem& item) {
-    w.begin_object();
-    w.key("id").string(item.id);
-    w.key("label").string(item.label);
-    w.key("issuer").string(item.issuer);
-    w.end_object();
-}
-
-std::vector<TotpListItem> totp_list_items(const std::vector<TotpEntry>& entries) {
-    std::vector<TotpListItem> items;
-    items.reserve(entries.size());
-    for (const TotpEntry& e : entries) items.push_back({e.id, e.label, e.issuer});
-    return items;
-}
-
 }  // namespace orv::totp

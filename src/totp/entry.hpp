@@ -1,4 +1,4 @@
-// The authenticator account and the rows the page gets of it.
+// The authenticator account and its stored JSON form.
 #pragma once
 
 #include <cstdint>
@@ -22,18 +22,9 @@ struct TotpEntry {
     std::uint32_t period = 0;  // seconds; 0 stands for 30
 };
 
-// A row of list_totp: never the secret.
-struct TotpListItem {
-    std::string id;
-    std::string label;
-    std::string issuer;
-};
-
 const record::Shape& record_shape(record::Tag<TotpEntry>);
 
+// The stored payload's object.
 void write_json(json::Writer& w, const TotpEntry& entry);
-void write_json(json::Writer& w, const TotpListItem& item);
-
-std::vector<TotpListItem> totp_list_items(const std::vector<TotpEntry>& entries);
 
 }  // namespace orv::totp

@@ -63,17 +63,6 @@ std::string range_url(std::string_view prefix) {
 
 }  // namespace
 
-void write_json(json::Writer& w, const PwnedCount& count) {
-    w.begin_object()
-        .key("id")
-        .string(count.id)
-        .key("name")
-        .string(count.name)
-        .key("count")
-        .integer(count.count)
-        .end_object();
-}
-
 std::string range_service_url() {
     const char* set = std::getenv(range_url_variable);
     return set != nullptr && *set != '\0' ? std::string(set) : std::string(default_range_url);

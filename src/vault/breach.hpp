@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "common/json.hpp"
 #include "common/result.hpp"
 #include "vault/audits.hpp"
 
@@ -24,8 +23,6 @@ struct PwnedCount {
     std::string name;
     std::int64_t count = 0;
 };
-
-void write_json(json::Writer& w, const PwnedCount& count);
 
 inline constexpr std::size_t range_body_cap = std::size_t{10} * 1024 * 1024;
 inline constexpr const char* range_url_variable = "ORVANE_PWNED_URL";

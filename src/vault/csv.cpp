@@ -201,13 +201,8 @@ Result<std::size_t, VaultError> import_entries(VaultState& state, const VaultLoc
                                                std::vector<Entry> rows) {
     auto done = state.modify(where, [&](OpenVault& vault) -> Result<Undo, VaultError> {
         // Every id first, so a failing random source leaves nothing to undo.
-        std::vector<std::string> ids;
-        ids.reserve(rows.size());
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            auto id = new_record_id();
-            if (!id) return Err(VaultError::Crypto);
-            ids.push_back(std::move(*id));
-        }
+        auto ids = new_record_ids(rows.size());
+        if (!ids) return Err(VaultError::Crypto);
         const std::size_t old_entries = vault.entries.size();
         const std::size_t old_groups = vault.groups.size();
         std::unordered_set<std::string> known(vault.groups.begin(), vault.groups.end());
@@ -215,7 +210,7 @@ Result<std::size_t, VaultError> import_entries(VaultState& state, const VaultLoc
         for (std::size_t i = 0; i < rows.size(); ++i) {
             Entry& e = rows[i];
             if (!e.group.empty() && known.insert(e.group).second) vault.groups.push_back(e.group);
-            e.id = std::move(ids[i]);
+            e.id = std::move((*ids)[i]);
             e.modified = now_seconds();
             e.password_modified = now_seconds();
             e.favorite = false;

@@ -51,10 +51,9 @@ Result<T, VaultError> with(Result<Done, VaultError> done, T value) {
 
 const record::Shape& record_shape(record::Tag<EntryOrder>) { return entry_order_shape; }
 
-Result<std::vector<EntryListItem>, VaultError> list_entries(VaultState& state) {
-    std::vector<EntryListItem> items;
-    auto done = state.inspect([&](const OpenVault& vault) { items = entry_list_items(vault.entries); });
-    return with(done, std::move(items));
+Result<Done, VaultError> visit_entries(VaultState& state,
+                                       const std::function<void(const std::vector<Entry>&)>& visit) {
+    return state.inspect([&](const OpenVault& vault) { visit(vault.entries); });
 }
 
 Result<std::string, VaultError> entry_password(VaultState& state, std::string_view id) {
@@ -86,14 +85,7 @@ Result<Done, VaultError> update_entry(VaultState& state, const VaultLocator& whe
                                       Entry contents) {
     return change_entry(state, where, id, [&](Entry& e) {
         if (contents.password != e.password) e.password_modified = now_seconds();
-        e.name = std::move(contents.name);
-        e.username = std::move(contents.username);
-        e.password = std::move(contents.password);
-        e.url = std::move(contents.url);
-        e.note = std::move(contents.note);
-        e.group = std::move(contents.group);
-        e.kind = std::move(contents.kind);
-        e.fields = std::move(contents.fields);
+        e.take_editable(contents);
         e.modified = now_seconds();
     });
 }
@@ -129,7 +121,13 @@ Result<Done, VaultError> set_password(VaultState& state, const VaultLocator& whe
     });
 }
 
-std::vector<Entry> reordered_entries(std::vector<Entry> entries, const std::vector<EntryOrder>& order) {
+namespace {
+
+// Where each entry goes: the old index of the entry at each new place. Sets
+// the named entries' groups; `previous` (optional) gets the old group of
+// every entry whose group changed, by old index.
+std::vector<std::size_t> place_entries(std::vector<Entry>& entries, const std::vector<EntryOrder>& order,
+                                       std::vector<std::pair<std::size_t, std::string>>* previous) {
     // Index of each id held by exactly one entry; a shared id maps to none.
     constexpr auto shared = static_cast<std::size_t>(-1);
     std::unordered_map<std::string_view, std::size_t> by_id;
@@ -145,24 +143,46 @@ std::vector<Entry> reordered_entries(std::vector<Entry> entries, const std::vect
         auto it = by_id.find(place.id);
         if (it == by_id.end() || it->second == shared || placed[it->second]) continue;
         placed[it->second] = true;
-        entries[it->second].group = place.group;
+        std::string& group = entries[it->second].group;
+        if (group != place.group) {
+            if (previous != nullptr) previous->emplace_back(it->second, group);
+            group = place.group;
+        }
         sequence.push_back(it->second);
     }
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (!placed[i]) sequence.push_back(i);
     }
+    return sequence;
+}
+
+std::vector<Entry> permuted(std::vector<Entry>&& entries, const std::vector<std::size_t>& sequence) {
     std::vector<Entry> result;
     result.reserve(entries.size());
     for (std::size_t i : sequence) result.push_back(std::move(entries[i]));
     return result;
 }
 
+}  // namespace
+
+std::vector<Entry> reordered_entries(std::vector<Entry> entries, const std::vector<EntryOrder>& order) {
+    const auto sequence = place_entries(entries, order, nullptr);
+    return permuted(std::move(entries), sequence);
+}
+
 Result<Done, VaultError> reorder_entries(VaultState& state, const VaultLocator& where,
                                          const std::vector<EntryOrder>& order) {
     return state.modify(where, [&](OpenVault& vault) -> Result<Undo, VaultError> {
-        std::vector<Entry> kept = vault.entries;
-        vault.entries = reordered_entries(std::move(vault.entries), order);
-        return Undo([kept = std::move(kept)](OpenVault& v) mutable { v.entries = std::move(kept); });
+        // The undo keeps the old places and the changed groups, not a copy of every entry.
+        std::vector<std::pair<std::size_t, std::string>> previous;
+        auto sequence = place_entries(vault.entries, order, &previous);
+        vault.entries = permuted(std::move(vault.entries), sequence);
+        return Undo([sequence = std::move(sequence), previous = std::move(previous)](OpenVault& v) mutable {
+            std::vector<Entry> back(v.entries.size());
+            for (std::size_t i = 0; i < sequence.size(); ++i) back[sequence[i]] = std::move(v.entries[i]);
+            for (auto& [index, group] : previous) back[index].group = std::move(group);
+            v.entries = std::move(back);
+        });
     });
 }
 

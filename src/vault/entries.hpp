@@ -1,6 +1,7 @@
 // Reading and changing the entries of the open vault one by one.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,7 +22,10 @@ struct EntryOrder {
 const record::Shape& record_shape(record::Tag<EntryOrder>);
 
 // Entries are named by the first one in stored order with that id, byte for byte.
-Result<std::vector<EntryListItem>, VaultError> list_entries(VaultState& state);
+// Runs `visit` on the stored entries, in order, under the state lock: a list
+// is written straight from them, with no copy in between. Io or Locked.
+Result<Done, VaultError> visit_entries(VaultState& state,
+                                       const std::function<void(const std::vector<Entry>&)>& visit);
 Result<std::string, VaultError> entry_password(VaultState& state, std::string_view id);
 
 // `contents` gives name, username, password, url, note, group, kind and

@@ -1,9 +1,10 @@
-// The records inside an open vault and their JSON forms.
+// The records inside an open vault and their stored JSON form.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/json.hpp"
@@ -34,22 +35,20 @@ struct Entry {
     std::string kind;  // "login" or "note", stored as received
     std::vector<CustomField> fields;
     std::int64_t password_modified = 0;  // 0: no change recorded, readers fall back to `modified`
-};
 
-// A row of the page's entry list: an entry without its password. Secret
-// custom fields are copied whole.
-struct EntryListItem {
-    std::string id;
-    std::string name;
-    std::string username;
-    std::string url;
-    WipedString note;
-    std::string group;
-    std::int64_t modified = 0;
-    bool favorite = false;
-    std::string kind;
-    std::vector<CustomField> fields;
-    std::int64_t password_modified = 0;
+    // Moves in what the editor sets (all but the id, the times and the
+    // favourite mark) from an entry or an editor's input of the same names.
+    template <class Contents>
+    void take_editable(Contents& from) {
+        name = std::move(from.name);
+        username = std::move(from.username);
+        password = std::move(from.password);
+        url = std::move(from.url);
+        note = std::move(from.note);
+        group = std::move(from.group);
+        kind = std::move(from.kind);
+        fields = std::move(from.fields);
+    }
 };
 
 // How the audits name an entry.
@@ -61,19 +60,12 @@ struct EntryRef {
 const record::Shape& record_shape(record::Tag<CustomField>);
 const record::Shape& record_shape(record::Tag<Entry>);
 
-// Compact objects with every key, always, in declared order.
+// The stored payload's objects: compact, every key, always, in declared order.
 void write_json(json::Writer& w, const CustomField& field);
 void write_json(json::Writer& w, const Entry& entry);
-void write_json(json::Writer& w, const EntryListItem& item);
-void write_json(json::Writer& w, const EntryRef& ref);
-// The page's entry list as one array, its room reserved up front.
-void write_json(json::Writer& w, const std::vector<EntryListItem>& items);
 
 // The size of the compact JSON when none of the texts needs escaping, at
 // most (the times at their widest); escapes only add to it.
 std::size_t plain_json_size(const Entry& entry);
-std::size_t plain_json_size(const EntryListItem& item);
-
-std::vector<EntryListItem> entry_list_items(const std::vector<Entry>& entries);
 
 }  // namespace orv::vault

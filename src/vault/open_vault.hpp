@@ -2,6 +2,7 @@
 // and the open vault (everything a version-2 file holds, decrypted).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,12 @@ struct VaultKind {
     // Any level text is stored; only "fort" and "parano" cost more.
     static KdfParams new_params(std::string_view level) { return level_params(level); }
     static void write_payload(std::string& out, const VaultData& data) { write_vault_data(out, data); }
+    // The payload as the writer lays it out (and as any compact or spaced
+    // JSON of the same records), read straight into entries and groups: the
+    // known keys once each, no escapes in keys, the expected type for every
+    // value. Nullopt for anything else, which the strict reader then accepts
+    // or refuses by its rules; what this accepts, that reads the same way.
+    static std::optional<VaultData> read_payload(std::string_view plaintext);
 };
 
 using OpenVault = store::OpenStore<VaultKind>;

@@ -4,6 +4,8 @@ import base64
 import re
 import secrets
 
+import pytest
+
 CODE = re.compile(r"^[A-Z2-7]{4}(-[A-Z2-7]{4}){7}$")
 
 
@@ -69,7 +71,11 @@ def scan(pid, found_in):
     return hits
 
 
-def test_no_secret_survives_lock(driver):
+# On one CPU, requests spread over more pool threads and each thread's last
+# task is left standing: copies a later task would have overwritten show up.
+@pytest.mark.parametrize("cpus", [(), ("taskset", "-c", "0")], ids=["any-cpu", "one-cpu"])
+def test_no_secret_survives_lock(make_driver, cpus):
+    driver = make_driver(prefix=cpus)
     vault_pw, totp_pw = fresh("vault-master-"), fresh("totp-master-")
     password, field, note = fresh("entry-pw-"), fresh("pin-field-"), "note line " + fresh("note-")
     totp_secret = base64.b32encode(secrets.token_bytes(20)).decode()

@@ -98,6 +98,9 @@ void run_command_task(App& app, const CommandBody& body, CommandRequest& request
         outcome = fail(errors::internal);
     }
     json::wipe(request.args);
+    // Before the answer, not only after it: a client may look at the
+    // process's memory as soon as it has its answer.
+    wipe_stack();
     request.responder.answer(std::move(outcome));
 }
 

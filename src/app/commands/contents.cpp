@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/app.hpp"
+#include "app/bridge/answer_records.hpp"
 #include "app/bridge/args.hpp"
 #include "app/error_keys.hpp"
 #include "app/settings/paths.hpp"
@@ -34,10 +35,8 @@ void write_item(json::Writer& w, const std::string& text) { w.string(text); }
 
 template <class T>
 void write_item(json::Writer& w, const T& record) {
-    vault::write_json(w, record);
+    write_json(w, record);
 }
-
-void write_item(json::Writer& w, const std::vector<vault::EntryListItem>& items) { vault::write_json(w, items); }
 
 template <class T>
 void write_item(json::Writer& w, const std::vector<T>& items) {
@@ -68,18 +67,14 @@ Outcome answer(const Result<bool, VaultError>& result) {
 // password is moved out, so no copy of it stays behind here.
 vault::Entry entry_contents(EntryInput& input) {
     vault::Entry e;
-    e.name = std::move(input.name);
-    e.username = std::move(input.username);
-    e.password = std::move(input.password);
-    e.url = std::move(input.url);
-    e.note = std::move(input.note);
-    e.group = std::move(input.group);
-    e.kind = std::move(input.kind);
-    e.fields = std::move(input.fields);
+    e.take_editable(input);
     return e;
 }
 
-Outcome list_entries(App& app, Args&) { return answer_json(vault::list_entries(app.vault)); }
+Outcome list_entries(App& app, Args&) {
+    auto text = entry_list_text(app.vault);
+    return text ? ok_json(std::move(*text)) : fail_vault(text.error());
+}
 
 Outcome reveal_password(App& app, Args& args) {
     const std::string id = args.text("id");

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/app.hpp"
+#include "app/bridge/answer_records.hpp"
 #include "app/bridge/args.hpp"
 #include "app/error_keys.hpp"
 #include "app/settings/paths.hpp"
@@ -41,7 +42,7 @@ Outcome check_all_pwned(App& app, Args&) {
     std::string out;
     json::Writer w(out);
     w.begin_array();
-    for (const vault::PwnedCount& c : *counts) vault::write_json(w, c);
+    for (const vault::PwnedCount& c : *counts) write_json(w, c);
     w.end_array();
     return ok_json(std::move(out));
 }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/app.hpp"
+#include "app/bridge/answer_records.hpp"
 #include "app/bridge/args.hpp"
 #include "app/error_keys.hpp"
 #include "app/settings/paths.hpp"
@@ -81,8 +82,8 @@ Outcome lock_totp(App& app, Args&) {
 }
 
 Outcome list_totp(App& app, Args&) {
-    auto items = totp::list_totp(app.totp);
-    return items ? ok_json(json_list(*items)) : fail_totp(items.error());
+    auto text = totp_list_text(app.totp);
+    return text ? ok_json(std::move(*text)) : fail_totp(text.error());
 }
 
 Outcome totp_codes(App& app, Args&) {

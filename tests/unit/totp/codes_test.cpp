@@ -148,12 +148,5 @@ TEST(TotpCodeItems, PlaceholderWhenTheCodeCannotBeMade) {
     }
 }
 
-TEST(TotpCodeItems, JsonRow) {
-    std::string out;
-    json::Writer w(out);
-    write_json(w, TotpCode{"id\"1", "123456", 7, 30});
-    EXPECT_EQ(out, R"({"id":"id\"1","code":"123456","remaining":7,"period":30})");
-}
-
 }  // namespace
 }  // namespace orv::totp

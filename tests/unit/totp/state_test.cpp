@@ -65,7 +65,7 @@ TEST_F(TotpStateTest, PoisonedLockAnswers) {
     lock_totp(state_);
     EXPECT_TRUE(Probe::open(state_).has_value());  // a poisoned lock drops nothing
 
-    EXPECT_EQ(list_totp(state_).error(), TotpError::Io);
+    EXPECT_EQ(visit_totp(state_, [](const auto&) {}).error(), TotpError::Io);
     EXPECT_EQ(totp_codes(state_).error(), TotpError::Io);
     EXPECT_EQ(add_totp(state_, path_, account("1")).error(), TotpError::InvalidSecret);  // checked before the lock
     EXPECT_EQ(add_totp(state_, path_, account("JBSWY3DP")).error(), TotpError::Io);
@@ -103,7 +103,7 @@ TEST_F(TotpStateTest, LockedStoreRefusesAfterTheSecretCheck) {
         SCOPED_TRACE(testing::Message() << c.secret << " " << c.digits);
         EXPECT_EQ(add_totp(state_, path_, account(c.secret, c.digits)).error(), c.error);
     }
-    EXPECT_EQ(list_totp(state_).error(), TotpError::Locked);
+    EXPECT_EQ(visit_totp(state_, [](const auto&) {}).error(), TotpError::Locked);
     EXPECT_EQ(delete_totp(state_, path_, "x").error(), TotpError::Locked);
     EXPECT_FALSE(fs::exists(path_));
 }

@@ -1,7 +1,7 @@
-// Entry records: the stored JSON form (written and read back), the list row
-// and new ids.
+// Entry records: the stored JSON form (written and read back) and new ids.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <set>
 #include <string>
@@ -9,27 +9,15 @@
 #include "common/record.hpp"
 #include "common/record_id.hpp"
 #include "parse.hpp"
+#include "sample_entries.hpp"
 #include "vault/entry.hpp"
 
 namespace orv::vault {
 namespace {
 
 using test::parse_json;
-
-Entry sample() {
-    return {"AbCdEfGhIjKlMnOp",
-            "Caf\xC3\xA9",
-            "me@example.org",
-            "p\"w\\",
-            "https://mail.example",
-            "line1\nline2",
-            "Work",
-            1700000000,
-            true,
-            "login",
-            {{"pin", "1234", true}, {"q", "a", false}},
-            -5};
-}
+using test::sample_entry;
+using test::widest_plain_entries;
 
 const char* const sample_json =
     "{\"id\":\"AbCdEfGhIjKlMnOp\",\"name\":\"Caf\xC3\xA9\",\"username\":\"me@example.org\","
@@ -55,10 +43,7 @@ std::string failure(std::string_view text) {
     return "accepted";
 }
 
-TEST(EntryJson, WriterOutputIsExact) {
-    EXPECT_EQ(to_json(sample()), sample_json);
-    EXPECT_EQ(to_json(EntryRef{"id1", "Name"}), R"({"id":"id1","name":"Name"})");
-}
+TEST(EntryJson, WriterOutputIsExact) { EXPECT_EQ(to_json(sample_entry()), sample_json); }
 
 TEST(EntryJson, RoundTrip) {
     const Entry read = record::read<Entry>(parse_json(sample_json));
@@ -151,54 +136,6 @@ TEST(EntryJson, Failures) {
     }
 }
 
-TEST(EntryListItems, NoPasswordAndSecretValuesKept) {
-    const std::vector<Entry> entries{sample(), {"id2", "B", "", "pw2", "", "", "", 1, false, "note", {}, 0}};
-    const std::vector<EntryListItem> items = entry_list_items(entries);
-    ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[1].id, "id2");
-    EXPECT_EQ(
-        to_json(items[0]),
-        "{\"id\":\"AbCdEfGhIjKlMnOp\",\"name\":\"Caf\xC3\xA9\",\"username\":\"me@example.org\","
-        R"("url":"https://mail.example","note":"line1\nline2","group":"Work",)"
-        R"("modified":1700000000,"favorite":true,"kind":"login",)"
-        R"("fields":[{"label":"pin","value":"1234","secret":true},{"label":"q","value":"a","secret":false}],)"
-        R"("password_modified":-5})");
-    EXPECT_EQ(parse_json(to_json(items[1])).count("password"), 0u);
-}
-
-TEST(EntryListItems, TheListIsOneArrayOfTheRows) {
-    const std::vector<Entry> entries{sample(), {"id2", "B", "", "pw2", "", "", "", 1, false, "note", {}, 0}};
-    const std::vector<EntryListItem> items = entry_list_items(entries);
-    // Appended, not "[" + temporary: GCC 12 at -O3 reports a false -Wrestrict on that.
-    std::string rows = "[";
-    rows += to_json(items[0]);
-    rows += ',';
-    rows += to_json(items[1]);
-    rows += ']';
-    EXPECT_EQ(to_json(items), rows);
-    EXPECT_EQ(to_json(std::vector<EntryListItem>{}), "[]");
-}
-
-// Plain texts at their widest times, with and without custom fields.
-std::vector<Entry> widest_plain_entries() {
-    const std::int64_t widest = std::numeric_limits<std::int64_t>::min();
-    return {
-        {"AbCdEfGhIjKlMnOp",
-         "Name",
-         "user",
-         "pass",
-         "https://x.example",
-         "note",
-         "Group",
-         widest,
-         true,
-         "login",
-         {},
-         widest},
-        {"i", "n", "u", "p", "", "", "", widest, false, "note", {{"pin", "1234", true}, {"", "", false}}, widest},
-    };
-}
-
 template <class Record>
 void expect_close_bound(const Record& r, std::size_t slack) {
     const std::size_t written = to_json(r).size() + 1;  // and its comma
@@ -211,11 +148,26 @@ TEST(PlainJsonSize, BoundsTheTextWithoutEscapesClosely) {
     for (const Entry& e : widest_plain_entries()) {
         const std::size_t slack = 3 + 2 * e.fields.size();
         expect_close_bound(e, slack);
-        expect_close_bound(entry_list_items({e}).front(), slack);
     }
     // Shorter times only leave more room.
     EXPECT_GE(plain_json_size(Entry{}), to_json(Entry{}).size() + 1);
-    EXPECT_GE(plain_json_size(EntryListItem{}), to_json(EntryListItem{}).size() + 1);
+}
+
+bool url_safe_id(const std::string& id) {
+    return id.size() == 16 && std::all_of(id.begin(), id.end(), [](char c) {
+               return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                      c == '_';
+           });
+}
+
+TEST(NewRecordIds, OneDrawGivesDistinctIds) {
+    for (std::size_t count : {0u, 1u, 2u, 1000u}) {
+        const auto ids = new_record_ids(count);
+        ASSERT_TRUE(ids.has_value());
+        ASSERT_EQ(ids->size(), count);
+        for (const std::string& id : *ids) EXPECT_TRUE(url_safe_id(id)) << id;
+        EXPECT_EQ(std::set<std::string>(ids->begin(), ids->end()).size(), count);
+    }
 }
 
 TEST(NewRecordId, SixteenUrlSafeCharacters) {

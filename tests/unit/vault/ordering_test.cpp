@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,42 @@ TEST(GroupNames, TrimUnicodeWhiteSpaceAtBothEnds) {
     Names names = {"A", "B", "A", "C", "A"};
     remove_group_name(names, "A");
     EXPECT_EQ(names, (Names{"B", "C"}));
+}
+
+// A reorder whose write fails puts back every entry in its old place with its
+// old group, shared ids included, from the old order alone.
+TEST(ReorderEntries, AFailedWriteRestoresOrderAndGroups) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("orv-reorder-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path file = dir / "vault.orvane";
+    const VaultLocator where = [file] { return std::optional<fs::path>(file); };
+    VaultState state;
+    ASSERT_TRUE(state.create(where, "pw", "normal", false).ok());
+    const Names stored = {"d:1", "a:", "d:2", "b:X", "c:Y"};
+    ASSERT_TRUE(state
+                    .modify(where,
+                            [&](OpenVault& v) -> Result<Undo, VaultError> {
+                                v.entries = entries_of(stored);
+                                return Undo([](OpenVault&) {});
+                            })
+                    .ok());
+    auto current = [&] {
+        Names out;
+        EXPECT_TRUE(state.inspect([&](const OpenVault& v) { out = texts_of(v.entries); }).ok());
+        return out;
+    };
+    const Names before = current();
+    const std::vector<EntryOrder> order = {{"c", "Z"}, {"b", "X"}, {"a", "A"}, {"d", "W"}};
+
+    fs::create_directory(dir / "vault.orvane.tmp");  // the write cannot make its temporary file
+    EXPECT_EQ(reorder_entries(state, where, order).error(), VaultError::Io);
+    EXPECT_EQ(current(), before);
+
+    fs::remove(dir / "vault.orvane.tmp");
+    ASSERT_TRUE(reorder_entries(state, where, order).ok());
+    EXPECT_EQ(current(), texts_of(reordered_entries(entries_of(stored), order)));
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ std::optional<VaultError> error_of(const R& r) {
 // Every contents operation, by name.
 const std::vector<std::pair<std::string, Check>>& operations() {
     static const std::vector<std::pair<std::string, Check>> ops = {
-        {"list_entries", [](VaultState& s, const VaultLocator&) { return error_of(list_entries(s)); }},
+        {"visit_entries",
+         [](VaultState& s, const VaultLocator&) { return error_of(visit_entries(s, [](const auto&) {})); }},
         {"entry_password", [](VaultState& s, const VaultLocator&) { return error_of(entry_password(s, "x")); }},
         {"add_entry", [](VaultState& s, const VaultLocator& w) { return error_of(add_entry(s, w, Entry{})); }},
         {"update_entry",
@@ -80,8 +81,8 @@ protected:
 
 TEST_F(ContentsState, AnUnresolvedLocationFailsEveryWriterFirst) {
     const VaultLocator nowhere = [] { return std::optional<fs::path>(); };
-    const std::vector<std::string> readers = {"list_entries", "entry_password",  "groups",  "favorite_groups",
-                                              "find_weak",    "find_duplicates", "find_old"};
+    const std::vector<std::string> readers = {"visit_entries", "entry_password",  "groups",  "favorite_groups",
+                                              "find_weak",     "find_duplicates", "find_old"};
     for (const auto& [name, op] : operations()) {
         const bool reads = std::find(readers.begin(), readers.end(), name) != readers.end();
         if (!reads) {
@@ -90,7 +91,9 @@ TEST_F(ContentsState, AnUnresolvedLocationFailsEveryWriterFirst) {
     }
     // The empty-name check comes before the vault is looked at.
     EXPECT_EQ(error_of(create_group(state_, nowhere, " ")), VaultError::GroupNameEmpty);
-    EXPECT_EQ(list_entries(state_)->size(), 0u);
+    std::size_t seen = 1;
+    EXPECT_TRUE(visit_entries(state_, [&](const std::vector<Entry>& entries) { seen = entries.size(); }));
+    EXPECT_EQ(seen, 0u);
 }
 
 // Defined last, so it runs last: poisoning lasts for the rest of the process.

@@ -1,0 +1,299 @@
+// The stores at scale, printed as ratios measured in one run:
+// - unlock at each level with 0, 10,000 and 100,000 entries against a bare
+//   libsodium Argon2id at the same cost (the floor);
+// - add, update, delete, reorder, list and CSV import at 1,000, 10,000 and
+//   100,000 entries, against their budgets, with the growth from one size
+//   to the next (the vaults live on /dev/shm, so a flush costs next to nothing);
+// - resident memory of a fresh process before unlock, unlocked and locked.
+// Repetitions are interleaved at random; the table uses their medians.
+#include <benchmark/benchmark.h>
+#include <sodium.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/bridge/answer_records.hpp"
+#include "crypto/kdf.hpp"
+#include "scale_data.hpp"
+#include "scale_rss.hpp"
+#include "support/median_reporter.hpp"
+#include "vault/csv.hpp"
+#include "vault/entries.hpp"
+
+namespace orv::bench {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string password = "correct horse battery staple";
+const char* const levels[] = {"normal", "fort", "parano"};
+constexpr std::array<int, 3> unlock_sizes = {0, 10'000, 100'000};
+constexpr std::array<int, 3> change_sizes = {1'000, 10'000, 100'000};
+
+// Made on first use, outside any timing, so a filtered run makes only its own.
+fs::path unlock_file(const char* level, int entries) {
+    const fs::path path = scratch_dir() / (std::string(level) + "-" + std::to_string(entries) + ".orvane");
+    if (!fs::exists(path)) {
+        vault::VaultState state;
+        fill_vault(state, path, password, level, entries);
+    }
+    return path;
+}
+
+void bm_unlock(benchmark::State& s, const char* level, int entries) {
+    const fs::path path = unlock_file(level, entries);
+    vault::VaultState state;
+    for (auto _ : s) {
+        if (!state.unlock(locator(path), password)) s.SkipWithError("unlock failed");
+        s.PauseTiming();
+        state.lock();
+        s.ResumeTiming();
+    }
+}
+
+void bm_derive(benchmark::State& s, const char* level) {
+    const KdfParams p = level_params(level);
+    std::array<unsigned char, 16> salt{};
+    randombytes_buf(salt.data(), salt.size());
+    std::array<unsigned char, 32> out{};
+    for (auto _ : s) {
+        if (crypto_pwhash(out.data(), out.size(), password.data(), password.size(), salt.data(), p.iterations,
+                          std::size_t{p.mem_kib} * 1024, crypto_pwhash_ALG_ARGON2ID13) != 0) {
+            s.SkipWithError("crypto_pwhash failed");
+        }
+        benchmark::DoNotOptimize(out);
+    }
+}
+
+// An open vault of each size, kept for the whole run.
+struct OpenFixture {
+    vault::VaultState state;
+    fs::path path;
+    vault::VaultLocator where() const { return locator(path); }
+};
+
+OpenFixture& open_fixture(int entries) {
+    static std::map<int, std::unique_ptr<OpenFixture>> fixtures;
+    auto& slot = fixtures[entries];
+    if (!slot) {
+        slot = std::make_unique<OpenFixture>();
+        slot->path = scratch_dir() / ("open-" + std::to_string(entries) + ".orvane");
+        fill_vault(slot->state, slot->path, password, "normal", entries);
+    }
+    return *slot;
+}
+
+vault::Entry contents(int i) {
+    vault::Entry e = sample_entry(i);
+    e.id.clear();
+    return e;
+}
+
+std::string middle_id(OpenFixture& f) {
+    std::string id;
+    if (!f.state.inspect([&](const vault::OpenVault& v) { id = v.entries[v.entries.size() / 2].id; }))
+        std::abort();
+    return id;
+}
+
+// Adds one entry and takes it away again untimed, so the size stays.
+void bm_add(benchmark::State& s, int entries) {
+    OpenFixture& f = open_fixture(entries);
+    for (auto _ : s) {
+        auto id = vault::add_entry(f.state, f.where(), contents(entries));
+        if (!id) s.SkipWithError("add_entry failed");
+        s.PauseTiming();
+        if (!vault::delete_entry(f.state, f.where(), *id)) s.SkipWithError("delete_entry failed");
+        s.ResumeTiming();
+    }
+}
+
+void bm_update(benchmark::State& s, int entries) {
+    OpenFixture& f = open_fixture(entries);
+    const std::string id = middle_id(f);
+    int round = 0;
+    for (auto _ : s) {
+        vault::Entry e = contents(entries / 2);
+        e.password = "changed-" + std::to_string(++round);
+        if (!vault::update_entry(f.state, f.where(), id, std::move(e))) s.SkipWithError("update_entry failed");
+    }
+}
+
+void bm_delete(benchmark::State& s, int entries) {
+    OpenFixture& f = open_fixture(entries);
+    for (auto _ : s) {
+        s.PauseTiming();
+        const std::string id = middle_id(f);
+        s.ResumeTiming();
+        if (!vault::delete_entry(f.state, f.where(), id)) s.SkipWithError("delete_entry failed");
+        s.PauseTiming();
+        if (!vault::add_entry(f.state, f.where(), contents(entries))) s.SkipWithError("add_entry failed");
+        s.ResumeTiming();
+    }
+}
+
+// A drag and drop as the page sends it: every entry in its new place, the
+// last one moved to the top.
+void bm_reorder(benchmark::State& s, int entries) {
+    OpenFixture& f = open_fixture(entries);
+    for (auto _ : s) {
+        s.PauseTiming();
+        std::vector<vault::EntryOrder> order;
+        if (!f.state.inspect([&](const vault::OpenVault& v) {
+                order.reserve(v.entries.size());
+                order.push_back({v.entries.back().id, v.entries.back().group});
+                for (std::size_t i = 0; i + 1 < v.entries.size(); ++i) {
+                    order.push_back({v.entries[i].id, v.entries[i].group});
+                }
+            })) {
+            std::abort();
+        }
+        s.ResumeTiming();
+        if (!vault::reorder_entries(f.state, f.where(), order)) s.SkipWithError("reorder_entries failed");
+    }
+}
+
+// The command's whole work: the rows out of the open vault into the JSON answer.
+void bm_list(benchmark::State& s, int entries) {
+    OpenFixture& f = open_fixture(entries);
+    for (auto _ : s) {
+        auto text = app::entry_list_text(f.state);
+        if (!text) s.SkipWithError("list_entries failed");
+        benchmark::DoNotOptimize(text);
+    }
+}
+
+// Parse and import `rows` rows into an empty vault, emptied again untimed.
+void bm_import(benchmark::State& s, int rows) {
+    static vault::VaultState state;
+    static const fs::path path = [] {
+        const fs::path p = scratch_dir() / "import.orvane";
+        fill_vault(state, p, password, "normal", 0);
+        return p;
+    }();
+    const std::string text = sample_csv(rows);
+    for (auto _ : s) {
+        auto parsed = vault::csv_entries(text);
+        if (!parsed) s.SkipWithError("csv_entries failed");
+        auto added = vault::import_entries(state, locator(path), std::move(*parsed));
+        if (!added || *added != static_cast<std::size_t>(rows)) s.SkipWithError("import_entries failed");
+        s.PauseTiming();
+        auto emptied =
+            state.modify(locator(path), [](vault::OpenVault& v) -> Result<vault::Undo, vault::VaultError> {
+                v.entries.clear();
+                v.groups.clear();
+                return vault::Undo([](vault::OpenVault&) {});
+            });
+        if (!emptied) std::abort();
+        s.ResumeTiming();
+    }
+}
+
+struct Op {
+    const char* name;
+    void (*fn)(benchmark::State&, int);
+    double budget_10k_ms;   // the target at 10,000
+    double budget_100k_ms;  // 0: none
+};
+
+const Op ops[] = {
+    {"add", bm_add, 10, 100},         {"update", bm_update, 10, 100}, {"delete", bm_delete, 10, 100},
+    {"reorder", bm_reorder, 10, 100}, {"list", bm_list, 5, 0},        {"import", bm_import, 80, 0},
+};
+
+void configure(benchmark::internal::Benchmark* b, int iterations, int repetitions) {
+    b->Iterations(iterations)
+        ->Repetitions(repetitions)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
+void register_all() {
+    for (const char* level : levels) {
+        const bool parano = std::strcmp(level, "parano") == 0;
+        const int reps = parano ? 5 : 9;
+        configure(benchmark::RegisterBenchmark((std::string("derive/") + level).c_str(), bm_derive, level), 1,
+                  reps);
+        for (int n : unlock_sizes) {
+            const std::string name = std::string("unlock/") + level + "/" + std::to_string(n);
+            configure(benchmark::RegisterBenchmark(name.c_str(), bm_unlock, level, n), 1, reps);
+        }
+    }
+    for (const Op& op : ops) {
+        for (int n : change_sizes) {
+            const std::string name = std::string(op.name) + "/" + std::to_string(n);
+            configure(benchmark::RegisterBenchmark(name.c_str(), op.fn, n), n >= 100'000 ? 2 : 10, 7);
+        }
+    }
+}
+
+void print_tables(const MedianReporter& r) {
+    std::printf(
+        "\nUnlock against the bare Argon2id (targets: 1.03x at 10,000 entries, 1.10x at 100,000 at normal)\n");
+    std::printf("%-8s %8s %11s %11s %8s\n", "level", "entries", "unlock ms", "derive ms", "ratio");
+    for (const char* level : levels) {
+        const double derive = r.median(std::string("derive/") + level);
+        for (int n : unlock_sizes) {
+            const double unlock = r.median(std::string("unlock/") + level + "/" + std::to_string(n));
+            if (unlock <= 0 || derive <= 0) continue;
+            std::printf("%-8s %8d %11.1f %11.1f %8.3f\n", level, n, unlock, derive, unlock / derive);
+        }
+    }
+
+    std::printf("\nChanges and lists (ms; ratio = time / budget, at most 1; growth = next size / this size)\n");
+    std::printf("%-8s %9s %9s %9s %9s %9s %11s %12s\n", "op", "1k ms", "10k ms", "100k ms", "10k/1k", "100k/10k",
+                "10k/budget", "100k/budget");
+    for (const Op& op : ops) {
+        std::array<double, 3> ms{};
+        for (std::size_t i = 0; i < change_sizes.size(); ++i) {
+            ms[i] = r.median(std::string(op.name) + "/" + std::to_string(change_sizes[i]));
+        }
+        if (ms[0] <= 0 || ms[1] <= 0 || ms[2] <= 0) continue;
+        std::printf("%-8s %9.2f %9.2f %9.2f %9.2f %9.2f %11.2f", op.name, ms[0], ms[1], ms[2], ms[1] / ms[0],
+                    ms[2] / ms[1], ms[1] / op.budget_10k_ms);
+        if (op.budget_100k_ms > 0) {
+            std::printf(" %12.2f\n", ms[2] / op.budget_100k_ms);
+        } else {
+            std::printf(" %12s\n", "-");
+        }
+    }
+}
+
+void print_rss() {
+    std::printf("\nResident memory of a fresh process (MB; target: locked within 10 MB of before)\n");
+    std::printf("%8s %9s %10s %9s %14s\n", "entries", "before", "unlocked", "locked", "locked-before");
+    for (int n : {10'000, 100'000}) {
+        const auto f = probe_rss(unlock_file("normal", n), password);
+        if (!f) {
+            std::printf("%8d  probe failed\n", n);
+            continue;
+        }
+        std::printf("%8d %9.1f %10.1f %9.1f %14.1f\n", n, f->before_mb, f->unlocked_mb, f->locked_mb,
+                    f->locked_mb - f->before_mb);
+    }
+}
+
+}  // namespace
+
+}  // namespace orv::bench
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--rss-probe") == 0) return orv::bench::run_rss_probe(argv[2], argv[3]);
+    if (sodium_init() < 0) return 1;
+    orv::bench::register_all();
+    orv::bench::MedianReporter reporter;
+    orv::bench::run_interleaved(argc, argv, reporter);
+    orv::bench::print_tables(reporter);
+    orv::bench::print_rss();
+    benchmark::Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(orv::bench::scratch_dir(), ec);
+    return 0;
+}
