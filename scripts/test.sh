@@ -56,12 +56,9 @@ if [ "${1:-}" = "--sanitize" ]; then
     ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit || status=1
 
   # The command contracts against the sanitized driver. Preloaded libraries
-  # (libfaketime) come after the sanitizer runtime there. The memory scan
-  # after lock runs on the plain build only: under ASan a stale copy of the
-  # vault master password is still found after lock (not yet explained).
+  # (libfaketime) come after the sanitizer runtime there.
   timed "sanitized bridge tests" env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:verify_asan_link_order=0 \
-    UBSAN_OPTIONS=print_stacktrace=1 ORVANE_BUILD="$root/build-asan" /usr/bin/python3 -m pytest -q tests/bridge \
-    --deselect tests/bridge/test_memory_wipe.py::test_no_secret_survives_lock
+    UBSAN_OPTIONS=print_stacktrace=1 ORVANE_BUILD="$root/build-asan" /usr/bin/python3 -m pytest -q tests/bridge
 
   # SIGKILL during every kind of write, and every I/O call of it failed in turn.
   timed "kill tests" env ORVANE_BUILD="$root/build" /usr/bin/python3 -m pytest -q tests/faults/test_kills.py

@@ -4,11 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
-#include <cstring>
 
 #include "common/secret.hpp"
 
 namespace orv {
+
+namespace {
+
+// The first room when the size is not known beforehand (/proc files say 0).
+constexpr std::size_t unknown_size_room = 4096;
+
+}  // namespace
 
 std::optional<std::string> read_file(const std::filesystem::path& path) {
     int fd;
@@ -16,35 +22,31 @@ std::optional<std::string> read_file(const std::filesystem::path& path) {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return std::nullopt;
-    // Read straight into the text, never through a buffer on the stack: a
-    // large frame would push the calls below it (and the registers the
-    // dynamic linker saves there) past the stack wipe after each request,
-    // and the file may be a CSV export full of passwords.
+    // Read straight into the text, with no buffer on the stack: one of 64 KiB
+    // left the file's first bytes (an imported CSV's passwords), and the
+    // registers the dynamic linker saves in calls made below it, deeper than
+    // the wipe after each request reaches.
     struct stat st {};
-    const std::size_t expected =
-        ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : std::size_t{0};
-    std::string out(expected + 1, '\0');  // one byte more, so the end shows in the same read
-    std::size_t used = 0;
+    std::size_t room = unknown_size_room;
+    // One byte past the size, so a file that did not grow ends in one read.
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) room = static_cast<std::size_t>(st.st_size) + 1;
+    std::string out;
     for (;;) {
-        if (used == out.size()) {
-            // Grown by hand so that the old room is wiped, not just freed.
-            std::string bigger(out.size() * 2, '\0');
-            std::memcpy(bigger.data(), out.data(), used);
-            wipe(out);
-            out.swap(bigger);
-        }
+        const std::size_t used = out.size();
+        // The rest of the size told, or as much again once the file has grown past it.
+        const std::size_t want = used < room ? room - used : used;
+        if (out.capacity() - used < want) reserve_wiping(out, want);
+        out.resize(out.capacity());
         const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
-        if (n < 0) {
-            if (errno == EINTR) continue;
+        out.resize(used + static_cast<std::size_t>(n > 0 ? n : 0));
+        if (n == 0) break;
+        if (n < 0 && errno != EINTR) {
             ::close(fd);
             wipe(out);
             return std::nullopt;
         }
-        if (n == 0) break;
-        used += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    out.resize(used);
     return out;
 }
 
