@@ -54,9 +54,11 @@ Outcome import_csv(App& app, Args&) {
     request.filters = {{"CSV", {"csv"}}};
     const auto chosen = app.services.dialogs.run(request);
     if (!chosen) return ok_uint(0);
-    const auto text = read_file(*chosen);
-    if (!text) return fail_vault(VaultError::Io);
-    auto rows = vault::csv_entries(*text);
+    auto read = read_file(*chosen);
+    if (!read) return fail_vault(VaultError::Io);
+    // The file holds the passwords in the clear: wiped once the rows are made.
+    const WipedString text(std::move(*read));
+    auto rows = vault::csv_entries(text);
     if (!rows) return fail(csv_error_key(rows.error()));
     // The rows are all made before the vault is touched: the lock is held
     // only for the appends and the one write.

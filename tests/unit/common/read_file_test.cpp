@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "../vault/temp_dir.hpp"
+#include "temp_dir.hpp"
 
 namespace orv {
 namespace {
