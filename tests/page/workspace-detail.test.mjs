@@ -255,8 +255,8 @@ describe('copies and the clipboard clearing', () => {
         await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
         await select(page, 'site');
         const clears = () => relay.names().filter((n) => n === 'clear_clipboard').length;
-        const tick = () =>
-          page.evaluate(() => document.querySelector('#detail [data-action="copy"] path').getAttribute('d'));
+        const tick = (button = '#detail [data-action="copy"]') =>
+          page.evaluate((sel) => document.querySelector(`${sel} path`).getAttribute('d'), button);
         const copyIcon = await tick();
         await page.click('#detail [data-action="copy"]');
         await until(async () => (await backend.clipboard()) === 'S3cret!', 'the password on the clipboard');
@@ -284,6 +284,11 @@ describe('copies and the clipboard clearing', () => {
         assert.equal(clears(), 2, 'neither the username nor an open field is cleared');
         await page.click('#detail [data-action="copy-field"][data-i="0"]');
         await until(async () => (await backend.clipboard()) === 'v', 'the secret field');
+        // As for the password, the clearing is scheduled once the page has the answer.
+        await until(
+          async () => (await tick('#detail [data-action="copy-field"][data-i="0"]')) !== copyIcon,
+          'the secret field copied',
+        );
         await page.clock.runFor(20000);
         await until(() => clears() === 3, 'the secret field cleared');
       },
