@@ -25,7 +25,9 @@ TEST(ReadFile, ReturnsEveryByte) {
     test::TempDir dir;
     for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{4096},
                                    std::size_t{65537}, std::size_t{3} << 20}) {
-        const auto path = dir / ("f" + std::to_string(size));
+        std::string name = "f";
+        name += std::to_string(size);  // appended: GCC's -O3 -Wrestrict misreads "f" + std::string
+        const auto path = dir / name;
         const std::string bytes = pattern(size);
         std::ofstream(path, std::ios::binary) << bytes;
         const auto read = read_file(path);
