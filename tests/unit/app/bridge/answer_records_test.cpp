@@ -44,22 +44,7 @@ TEST(EntryList, RowsWithoutPasswordsInStoredOrder) {
 }
 
 TEST(EntryList, RowBoundHoldsClosely) {
-    const std::int64_t widest = std::numeric_limits<std::int64_t>::min();
-    const std::vector<vault::Entry> plain{
-        {"AbCdEfGhIjKlMnOp",
-         "Name",
-         "user",
-         "pass",
-         "https://x.example",
-         "note",
-         "Group",
-         widest,
-         true,
-         "login",
-         {},
-         widest},
-        {"i", "n", "u", "p", "", "", "", widest, false, "note", {{"pin", "1234", true}, {"", "", false}}, widest},
-    };
+    const std::vector<vault::Entry> plain = test::widest_plain_entries();
     for (const vault::Entry& e : plain) {
         // Its comma, the frames' spare bytes, and "true" against "false".
         const std::size_t written = entry_list({e}).size() - 2 + 1;
