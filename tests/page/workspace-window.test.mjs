@@ -34,11 +34,16 @@ const withBigVault = (count, body, { pinned = [] } = {}) =>
   );
 
 const liCount = (page) => page.evaluate(() => document.querySelectorAll('li').length);
+// Resolves once the list has had its scroll event (the window redraws there)
+// and a frame after it: a loaded machine may put that event a frame late.
 const scrollList = (page, top) =>
   page.evaluate((y) => {
     const list = document.getElementById('entry-list');
+    const before = list.scrollTop;
+    const scrolled = new Promise((r) => list.addEventListener('scroll', r, { once: true }));
     list.scrollTop = y === 'end' ? list.scrollHeight : y;
-    return new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+    const moved = list.scrollTop !== before ? scrolled : Promise.resolve();
+    return moved.then(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
   }, top);
 const listBox = (page) =>
   page.evaluate(() => {
