@@ -28,5 +28,11 @@ inline std::optional<std::uint32_t> peek_version(std::string_view bytes) {
     if (!peek) return std::nullopt;
     return peek->version;
 }
+// The same of a text already parsed by parse_for_records.
+inline std::optional<std::uint32_t> peek_version(const json::Value& parsed) {
+    const auto peek = read_parsed<Peek>(parsed);
+    if (!peek) return std::nullopt;
+    return peek->version;
+}
 
 }  // namespace orv

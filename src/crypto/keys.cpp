@@ -1,5 +1,8 @@
 #include "crypto/keys.hpp"
 
+#include <system_error>
+#include <thread>
+
 #include "common/base64.hpp"
 #include "common/random.hpp"
 #include "crypto/aead.hpp"
@@ -38,6 +41,32 @@ Result<SecretBytes, UnwrapError> unwrap_key(std::string_view password, const Kdf
     if (!plain) return Err{UnwrapError::Decrypt};
     if (plain->size() != data_key_size) return Err{UnwrapError::BadKeyLength};
     return SecretBytes::locked(plain->data(), plain->size());  // `plain` wipes itself
+}
+
+Result<SecretBytes, UnwrapError> unwrap_key_beside(std::string_view password, const KdfParams& params,
+                                                   const KeyWrap& wrap, const std::function<void()>& meanwhile) {
+    std::optional<Result<SecretBytes, UnwrapError>> key;
+    std::thread worker;
+    try {
+        worker = std::thread([&] {
+            key.emplace(unwrap_key(password, params, wrap));
+            wipe_stack();  // the derivation's state, below this frame
+        });
+    } catch (const std::system_error&) {
+    }
+    try {
+        meanwhile();
+    } catch (...) {
+        if (worker.joinable()) worker.join();
+        throw;
+    }
+    if (worker.joinable()) {
+        worker.join();
+    } else {
+        key.emplace(unwrap_key(password, params, wrap));
+    }
+    if (!key) return Err{UnwrapError::Kdf};
+    return std::move(*key);
 }
 
 std::optional<KeyWrap> decode_wrap_fields(std::string_view salt, std::string_view nonce,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,12 @@ std::optional<KeyWrap> wrap_key(std::string_view password, const KdfParams& para
 
 Result<SecretBytes, UnwrapError> unwrap_key(std::string_view password, const KdfParams& params,
                                             const KeyWrap& wrap);
+
+// unwrap_key on a thread of its own while `meanwhile` runs on this one, so
+// work that does not need the key hides behind the derivation; on this
+// thread alone when no other can start.
+Result<SecretBytes, UnwrapError> unwrap_key_beside(std::string_view password, const KdfParams& params,
+                                                   const KeyWrap& wrap, const std::function<void()>& meanwhile);
 
 // Strict Base64 of the three stored strings; lengths are taken as they come.
 std::optional<KeyWrap> decode_wrap_fields(std::string_view salt, std::string_view nonce, std::string_view wrapped);

@@ -129,6 +129,12 @@ Result<std::uint32_t, Error> peek_store_version(std::string_view bytes) {
     if (!version) return Err{Error::Corrupt};
     return *version;
 }
+template <class Error>
+Result<std::uint32_t, Error> peek_store_version(const json::Value& parsed) {
+    auto version = peek_version(parsed);
+    if (!version) return Err{Error::Corrupt};
+    return *version;
+}
 
 // Whole-text readers by the rules of read_stored; nullopt on any failure.
 template <class Kind>
@@ -136,8 +142,16 @@ std::optional<FileV2<Kind>> parse_file_v2(std::string_view bytes) {
     return read_stored<FileV2<Kind>>(bytes, false);
 }
 template <class Kind>
+std::optional<FileV2<Kind>> parse_file_v2(const json::Value& parsed) {
+    return read_parsed<FileV2<Kind>>(parsed);
+}
+template <class Kind>
 std::optional<FileV1<Kind>> parse_file_v1(std::string_view bytes) {
     return read_stored<FileV1<Kind>>(bytes, false);
+}
+template <class Kind>
+std::optional<FileV1<Kind>> parse_file_v1(const json::Value& parsed) {
+    return read_parsed<FileV1<Kind>>(parsed);
 }
 // The decrypted payload; the parsed tree's copies of it are wiped.
 // A store may read its usual payload straight into records first; anything

@@ -72,24 +72,31 @@ auto StoreState<Kind>::try_unlock(const Locator& where, std::string_view passwor
     if (!metadata_readable(*path)) return R<Done>(Err{Error::NotFound});
     const auto bytes = read_file(*path);
     if (!bytes) return R<Done>(Err{Error::Io});
-    const auto version = peek_store_version<Error>(*bytes);
+    // One parse of the text serves both the version and the layout.
+    auto parsed = json::parse_for_records(*bytes);
+    if (!parsed) return R<Done>(Err{Error::Corrupt});
+    const auto version = peek_store_version<Error>(*parsed);
     if (!version) return R<Done>(Err{version.error()});
 
     if (version.value() == 2) {
-        const auto file = parse_file_v2<Kind>(*bytes);
+        const auto file = parse_file_v2<Kind>(*parsed);
+        parsed.reset();
         if (!file) return R<Done>(Err{Error::Corrupt});
         const auto wrap = decode_wrap_fields(file->pw_salt, file->pw_nonce, file->pw_wrap);
         if (!wrap) return R<Done>(Err{Error::Corrupt});
-        // The stored numbers open the wrap, whatever the level text says.
-        auto key = unwrap_key(password, stored_params(*file), *wrap);
+        // The stored numbers open the wrap, whatever the level text says; the
+        // payload's Base64 is decoded meanwhile.
+        std::optional<SealedData> sealed;
+        auto key = unwrap_key_beside(password, stored_params(*file), *wrap, [&] { sealed = decode_data(*file); });
         if (!key) return R<Done>(Err{error_from<Error>(key.error())});
-        auto open = open_data(*file, std::move(key.value()));
+        auto open = open_sealed(*file, sealed, std::move(key.value()));
         if (!open) return R<Done>(Err{open.error()});
         return install(std::move(open.value()));
     }
     if (version.value() != 1) return R<Done>(Err{Error::Corrupt});
 
-    const auto file = parse_file_v1<Kind>(*bytes);
+    const auto file = parse_file_v1<Kind>(*parsed);
+    parsed.reset();
     if (!file) return R<Done>(Err{Error::Corrupt});
     auto payload = open_file_v1(*file, password);
     if (!payload) return R<Done>(Err{payload.error()});

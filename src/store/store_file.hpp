@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "common/atomic_file.hpp"
 #include "common/base64.hpp"
@@ -23,12 +24,29 @@
 
 namespace orv::store {
 
-// Builds the open store from a parsed layout-2 file and its unwrapped data
-// key: the wraps, then the payload, are decoded in that order (Corrupt), the
-// payload decrypted (WrongPassword) and read (Corrupt). The key moves into
-// the store on success and is wiped on failure.
+// The payload's nonce and ciphertext out of their Base64; nullopt: Corrupt.
+struct SealedData {
+    std::vector<std::uint8_t> nonce;
+    std::vector<std::uint8_t> ciphertext;
+};
 template <class Kind>
-Result<OpenStore<Kind>, typename Kind::Error> open_data(const FileV2<Kind>& file, SecretBytes&& data_key) {
+std::optional<SealedData> decode_data(const FileV2<Kind>& file) {
+    auto nonce = base64_decode(file.data_nonce);
+    if (!nonce) return std::nullopt;
+    auto ciphertext = base64_decode(file.data_ct);
+    if (!ciphertext) return std::nullopt;
+    return SealedData{std::move(*nonce), std::move(*ciphertext)};
+}
+
+// Builds the open store from a parsed layout-2 file, its payload as
+// decode_data left it and its unwrapped data key: the wraps, then the
+// payload, are decoded in that order (Corrupt), the payload decrypted
+// (WrongPassword) and read (Corrupt). The key moves into the store on
+// success and is wiped on failure.
+template <class Kind>
+Result<OpenStore<Kind>, typename Kind::Error> open_sealed(const FileV2<Kind>& file,
+                                                          const std::optional<SealedData>& sealed,
+                                                          SecretBytes&& data_key) {
     using E = typename Kind::Error;
     SecretBytes key = std::move(data_key);  // wiped on every failure below
     auto password_wrap = decode_wrap_fields(file.pw_salt, file.pw_nonce, file.pw_wrap);
@@ -38,11 +56,8 @@ Result<OpenStore<Kind>, typename Kind::Error> open_data(const FileV2<Kind>& file
         recovery_wrap = decode_wrap_fields(file.rec_salt, file.rec_nonce, file.rec_wrap);
         if (!recovery_wrap) return Err{E::Corrupt};
     }
-    auto nonce = base64_decode(file.data_nonce);
-    if (!nonce) return Err{E::Corrupt};
-    auto ciphertext = base64_decode(file.data_ct);
-    if (!ciphertext) return Err{E::Corrupt};
-    auto plaintext = decrypt_blob(key, *nonce, *ciphertext);
+    if (!sealed) return Err{E::Corrupt};
+    auto plaintext = decrypt_blob(key, sealed->nonce, sealed->ciphertext);
     if (!plaintext) return Err{E::WrongPassword};
     const SecretBytes& plain = plaintext.value();
     auto payload = parse_payload<Kind>({reinterpret_cast<const char*>(plain.data()), plain.size()});
@@ -56,6 +71,11 @@ Result<OpenStore<Kind>, typename Kind::Error> open_data(const FileV2<Kind>& file
     open.data_key = std::move(key);
     open.kdf = stored_params(file);
     return open;
+}
+
+template <class Kind>
+Result<OpenStore<Kind>, typename Kind::Error> open_data(const FileV2<Kind>& file, SecretBytes&& data_key) {
+    return open_sealed(file, decode_data(file), std::move(data_key));
 }
 
 // Decrypts a layout-1 payload with the master password: Corrupt (Base64,

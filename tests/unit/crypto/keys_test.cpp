@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "common/base64.hpp"
 #include "common/random.hpp"
@@ -77,6 +79,30 @@ TEST(UnwrapKey, WrongPasswordOrParametersIsDecrypt) {
         ASSERT_FALSE(key.ok());
         EXPECT_EQ(key.error(), UnwrapError::Decrypt);
     }
+}
+
+// The other work runs on the calling thread, while the derivation runs on
+// another; the answers are unwrap_key's, and a throw waits for the thread.
+TEST(UnwrapKeyBeside, AnswersAsUnwrapKeyWhileTheOtherWorkRuns) {
+    auto data_key = random_key();
+    auto wrap = wrap_key("right", tiny, data_key);
+    ASSERT_TRUE(wrap.has_value());
+    const auto caller = std::this_thread::get_id();
+    for (const char* password : {"right", "wrong"}) {
+        SCOPED_TRACE(password);
+        std::thread::id ran_on;
+        auto key = unwrap_key_beside(password, tiny, *wrap, [&] { ran_on = std::this_thread::get_id(); });
+        EXPECT_EQ(ran_on, caller);
+        if (std::string(password) == "right") {
+            ASSERT_TRUE(key.ok());
+            EXPECT_EQ(*key, data_key);
+        } else {
+            ASSERT_FALSE(key.ok());
+            EXPECT_EQ(key.error(), UnwrapError::Decrypt);
+        }
+    }
+    EXPECT_THROW(unwrap_key_beside("right", tiny, *wrap, [] { throw std::runtime_error("meanwhile"); }),
+                 std::runtime_error);
 }
 
 TEST(UnwrapKey, DamagedWraps) {
