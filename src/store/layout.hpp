@@ -145,6 +145,30 @@ template <class Kind>
 std::optional<FileV2<Kind>> parse_file_v2(const json::Value& parsed) {
     return read_parsed<FileV2<Kind>>(parsed);
 }
+// Our writer puts every field before the ciphertext: the fields of a file's
+// head, read as a layout-2 file whose ciphertext is empty; nullopt when the
+// head is not laid out so. Only a guess at what the whole file holds.
+inline constexpr std::size_t file_head_room = 4096;
+template <class Kind>
+std::optional<FileV2<Kind>> parse_head_v2(std::string_view head) {
+    constexpr std::string_view last = R"("data_ct": ")";
+    const auto at = head.find(last);
+    if (at == std::string_view::npos) return std::nullopt;
+    std::string text(head.substr(0, at + last.size()));
+    text += "\"\n}";
+    auto file = read_stored<FileV2<Kind>>(text, false);
+    if (!file || file->version != 2) return std::nullopt;
+    return file;
+}
+
+// The two name the same key: the derivation's numbers and the password wrap.
+template <class Kind>
+bool same_password_wrap(const FileV2<Kind>& a, const FileV2<Kind>& b) {
+    return a.kdf_mem_kib == b.kdf_mem_kib && a.kdf_iterations == b.kdf_iterations &&
+           a.kdf_parallelism == b.kdf_parallelism && a.pw_salt == b.pw_salt && a.pw_nonce == b.pw_nonce &&
+           a.pw_wrap == b.pw_wrap;
+}
+
 template <class Kind>
 std::optional<FileV1<Kind>> parse_file_v1(std::string_view bytes) {
     return read_stored<FileV1<Kind>>(bytes, false);

@@ -70,42 +70,67 @@ auto StoreState<Kind>::try_unlock(const Locator& where, std::string_view passwor
     const auto path = where();
     if (!path) return R<Done>(Err{Error::Io});
     if (!metadata_readable(*path)) return R<Done>(Err{Error::NotFound});
-    const auto bytes = read_file(*path);
-    if (!bytes) return R<Done>(Err{Error::Io});
-    // One parse of the text serves both the version and the layout.
-    auto parsed = json::parse_for_records(*bytes);
-    if (!parsed) return R<Done>(Err{Error::Corrupt});
-    const auto version = peek_store_version<Error>(*parsed);
-    if (!version) return R<Done>(Err{version.error()});
+    // Our own files give the key's numbers and wrap in their first bytes: the
+    // key derives from those while the whole file is read, parsed and
+    // decoded, and is kept only when the whole file names the same.
+    std::optional<FileV2<Kind>> head;
+    if (const auto first = read_file_head(*path, file_head_room)) head = parse_head_v2<Kind>(*first);
+    std::optional<KeyWrap> head_wrap;
+    if (head) head_wrap = decode_wrap_fields(head->pw_salt, head->pw_nonce, head->pw_wrap);
 
-    if (version.value() == 2) {
-        const auto file = parse_file_v2<Kind>(*parsed);
+    std::optional<std::string> bytes;
+    std::optional<json::Value> parsed;  // kept for layout 1
+    std::optional<std::uint32_t> version;
+    std::optional<FileV2<Kind>> file;
+    std::optional<KeyWrap> wrap;
+    std::optional<SealedData> sealed;
+    const auto load = [&] {
+        bytes = read_file(*path);
+        if (!bytes) return;
+        // One parse of the text serves both the version and the layout.
+        parsed = json::parse_for_records(*bytes);
+        if (!parsed) return;
+        version = peek_version(*parsed);
+        if (version != 2u) return;
+        file = parse_file_v2<Kind>(*parsed);
         parsed.reset();
-        if (!file) return R<Done>(Err{Error::Corrupt});
-        const auto wrap = decode_wrap_fields(file->pw_salt, file->pw_nonce, file->pw_wrap);
-        if (!wrap) return R<Done>(Err{Error::Corrupt});
-        // The stored numbers open the wrap, whatever the level text says; the
-        // payload's Base64 is decoded meanwhile.
-        std::optional<SealedData> sealed;
-        auto key = unwrap_key_beside(password, stored_params(*file), *wrap, [&] { sealed = decode_data(*file); });
+        if (!file) return;
+        wrap = decode_wrap_fields(file->pw_salt, file->pw_nonce, file->pw_wrap);
+        if (wrap) sealed = decode_data(*file);
+    };
+    std::optional<Result<SecretBytes, UnwrapError>> early_key;
+    if (head && head_wrap) {
+        early_key = unwrap_key_beside(password, stored_params(*head), *head_wrap, load);
+    } else {
+        load();
+    }
+    if (!bytes) return R<Done>(Err{Error::Io});
+    if (!version) return R<Done>(Err{Error::Corrupt});
+
+    if (*version == 2) {
+        if (!file || !wrap) return R<Done>(Err{Error::Corrupt});
+        // The stored numbers open the wrap, whatever the level text says.
+        auto key = early_key && head && same_password_wrap(*head, *file)
+                       ? std::move(*early_key)
+                       : unwrap_key(password, stored_params(*file), *wrap);
         if (!key) return R<Done>(Err{error_from<Error>(key.error())});
         auto open = open_sealed(*file, sealed, std::move(key.value()));
         if (!open) return R<Done>(Err{open.error()});
         return install(std::move(open.value()));
     }
-    if (version.value() != 1) return R<Done>(Err{Error::Corrupt});
+    if (*version != 1 || !parsed) return R<Done>(Err{Error::Corrupt});
 
-    const auto file = parse_file_v1<Kind>(*parsed);
+    const auto file_v1 = parse_file_v1<Kind>(*parsed);
     parsed.reset();
-    if (!file) return R<Done>(Err{Error::Corrupt});
-    auto payload = open_file_v1(*file, password);
+    if (!file_v1) return R<Done>(Err{Error::Corrupt});
+    auto payload = open_file_v1(*file_v1, password);
     if (!payload) return R<Done>(Err{payload.error()});
 
     Open open;
     static_cast<typename Kind::Payload&>(open) = std::move(payload.value());
-    if constexpr (Kind::levelled) open.level = file->level;
+    if constexpr (Kind::levelled) open.level = file_v1->level;
     // The version-1 cost numbers, not those of its level.
-    open.kdf = stored_params(*file);
+    open.kdf = stored_params(*file_v1);
     if (auto made = detail::new_data_key(open, password); !made) return R<Done>(Err{made.error()});
 
     {

@@ -256,6 +256,77 @@ TYPED_TEST(Lifecycle, UnlockFailuresInOrder) {
     EXPECT_FALSE(state.is_unlocked());
 }
 
+// The key derives from the file's first bytes while the rest is read; the
+// whole file decides. Files laid out otherwise, cut short or damaged after
+// the head answer as they always did.
+TYPED_TEST(Lifecycle, TheWholeFileDecidesWhatItsHeadStarted) {
+    using Kind = typename TestFixture::Kind;
+    using Error = typename TestFixture::Error;
+    auto& state = this->state_;
+    this->open_cheap("pw");
+    state.lock();
+    const std::string ours = slurp(this->path());
+
+    // Our writer's head names what the whole file does.
+    const auto head = parse_head_v2<Kind>(std::string_view(ours).substr(0, file_head_room));
+    ASSERT_TRUE(head);
+    EXPECT_TRUE(same_password_wrap(*head, *this->stored()));
+    EXPECT_TRUE(head->data_ct.empty());
+    // A file replaced between the two reads: any other number or wrap field
+    // means the early key is not the file's.
+    const std::function<void(FileV2<Kind>&)> changes[] = {
+        [](auto& f) { ++f.kdf_mem_kib; },     [](auto& f) { ++f.kdf_iterations; },
+        [](auto& f) { ++f.kdf_parallelism; }, [](auto& f) { f.pw_salt += "A"; },
+        [](auto& f) { f.pw_nonce += "A"; },   [](auto& f) { f.pw_wrap += "A"; },
+    };
+    for (const auto& change : changes) {
+        auto other = *head;
+        change(other);
+        EXPECT_FALSE(same_password_wrap(*head, other));
+    }
+
+    // The ciphertext moved to the front: no head to go on, the file still opens.
+    const auto ct_at = ours.find(R"(  "data_ct")");
+    std::string moved = ours;
+    std::string ct_member = moved.substr(ct_at, moved.rfind('"') + 1 - ct_at);
+    moved.erase(ct_at, ct_member.size());
+    moved.erase(moved.rfind(','), 1);  // the comma before the member taken away
+    moved.insert(2, ct_member + ",\n");
+    ASSERT_FALSE(parse_head_v2<Kind>(moved));
+
+    std::string damaged = ours;
+    damaged[damaged.rfind('"') - 1] = '!';  // the ciphertext's Base64 breaks
+    const std::string cut = ours.substr(0, ours.size() / 2);
+
+    const struct {
+        const char* name;
+        const std::string& text;
+        const char* password;
+        std::optional<Error> error;
+    } cases[] = {
+        {"ours", ours, "pw", std::nullopt},
+        {"ours, wrong password", ours, "pW", Error::WrongPassword},
+        {"ciphertext first", moved, "pw", std::nullopt},
+        {"cut short", cut, "pw", Error::Corrupt},
+        {"damaged ciphertext", damaged, "pw", Error::Corrupt},
+        {"damaged ciphertext, wrong password", damaged, "pW", Error::WrongPassword},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(this->path(), std::ios::trunc) << c.text;
+        auto r = state.unlock(this->where(), c.password);
+        if (c.error) {
+            ASSERT_FALSE(r);
+            EXPECT_EQ(r.error(), *c.error);
+            EXPECT_FALSE(state.is_unlocked());
+        } else {
+            ASSERT_TRUE(r);
+            EXPECT_EQ(this->items(), 1u);
+            state.lock();
+        }
+    }
+}
+
 TYPED_TEST(Lifecycle, VersionOneIsMigratedWithItsOwnCosts) {
     using Error = typename TestFixture::Error;
     using Kind = typename TestFixture::Kind;
