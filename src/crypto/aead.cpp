@@ -119,6 +119,23 @@ Result<std::vector<std::uint8_t>, CryptoError> encrypt_in_place(const SecretByte
     return nonce;
 }
 
+Result<std::size_t, CryptoError> decrypt_in_place(const SecretBytes& key, std::span<const std::uint8_t> nonce,
+                                                  std::span<std::uint8_t> buffer) {
+    if (!detail::sodium_ready() || key.size() != aead_key_size || nonce.size() != aead_nonce_size ||
+        buffer.size() < aead_tag_size) {
+        return Err{CryptoError::Decrypt};
+    }
+    WorkingKey work(key);
+    // libsodium checks the tag over the ciphertext before it overwrites any of it.
+    unsigned long long out_len = 0;
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(buffer.data(), &out_len, nullptr, buffer.data(), buffer.size(),
+                                                   nullptr, 0, nonce.data(), work.data()) != 0 ||
+        out_len != buffer.size() - aead_tag_size) {
+        return Err{CryptoError::Decrypt};
+    }
+    return static_cast<std::size_t>(out_len);
+}
+
 Result<SecretBytes, CryptoError> decrypt_blob(const SecretBytes& key, std::span<const std::uint8_t> nonce,
                                               std::span<const std::uint8_t> ciphertext) {
     auto plaintext = detail::xchacha_open(key, nonce, {}, ciphertext);

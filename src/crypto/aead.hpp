@@ -37,4 +37,10 @@ Result<std::vector<std::uint8_t>, CryptoError> encrypt_in_place(const SecretByte
 Result<SecretBytes, CryptoError> decrypt_blob(const SecretBytes& key, std::span<const std::uint8_t> nonce,
                                               std::span<const std::uint8_t> ciphertext);
 
+// The same decryption in place: `buffer` holds the ciphertext, tag last, and
+// ends with the plaintext in its first bytes (their count returned). Fails
+// like decrypt_blob. The caller wipes the buffer either way.
+Result<std::size_t, CryptoError> decrypt_in_place(const SecretBytes& key, std::span<const std::uint8_t> nonce,
+                                                  std::span<std::uint8_t> buffer);
+
 }  // namespace orv

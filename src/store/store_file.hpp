@@ -25,9 +25,18 @@
 namespace orv::store {
 
 // The payload's nonce and ciphertext out of their Base64; nullopt: Corrupt.
+// The ciphertext is decrypted where it lies, so it is wiped when dropped.
 struct SealedData {
     std::vector<std::uint8_t> nonce;
     std::vector<std::uint8_t> ciphertext;
+
+    SealedData(std::vector<std::uint8_t> n, std::vector<std::uint8_t> c)
+        : nonce(std::move(n)), ciphertext(std::move(c)) {}
+    SealedData(SealedData&&) noexcept = default;
+    SealedData& operator=(SealedData&&) noexcept = default;
+    SealedData(const SealedData&) = delete;
+    SealedData& operator=(const SealedData&) = delete;
+    ~SealedData() { wipe(ciphertext); }
 };
 template <class Kind>
 std::optional<SealedData> decode_data(const FileV2<Kind>& file) {
@@ -45,7 +54,7 @@ std::optional<SealedData> decode_data(const FileV2<Kind>& file) {
 // success and is wiped on failure.
 template <class Kind>
 Result<OpenStore<Kind>, typename Kind::Error> open_sealed(const FileV2<Kind>& file,
-                                                          const std::optional<SealedData>& sealed,
+                                                          std::optional<SealedData>& sealed,
                                                           SecretBytes&& data_key) {
     using E = typename Kind::Error;
     SecretBytes key = std::move(data_key);  // wiped on every failure below
@@ -57,10 +66,12 @@ Result<OpenStore<Kind>, typename Kind::Error> open_sealed(const FileV2<Kind>& fi
         if (!recovery_wrap) return Err{E::Corrupt};
     }
     if (!sealed) return Err{E::Corrupt};
-    auto plaintext = decrypt_blob(key, sealed->nonce, sealed->ciphertext);
-    if (!plaintext) return Err{E::WrongPassword};
-    const SecretBytes& plain = plaintext.value();
-    auto payload = parse_payload<Kind>({reinterpret_cast<const char*>(plain.data()), plain.size()});
+    // No second buffer of megabytes to fault in while the user waits.
+    auto& buffer = sealed->ciphertext;
+    auto plain_size = decrypt_in_place(key, sealed->nonce, buffer);
+    if (!plain_size) return Err{E::WrongPassword};
+    auto payload = parse_payload<Kind>({reinterpret_cast<const char*>(buffer.data()), plain_size.value()});
+    wipe(buffer);
     if (!payload) return Err{E::Corrupt};
 
     OpenStore<Kind> open;
@@ -75,7 +86,8 @@ Result<OpenStore<Kind>, typename Kind::Error> open_sealed(const FileV2<Kind>& fi
 
 template <class Kind>
 Result<OpenStore<Kind>, typename Kind::Error> open_data(const FileV2<Kind>& file, SecretBytes&& data_key) {
-    return open_sealed(file, decode_data(file), std::move(data_key));
+    auto sealed = decode_data(file);
+    return open_sealed(file, sealed, std::move(data_key));
 }
 
 // Decrypts a layout-1 payload with the master password: Corrupt (Base64,

@@ -302,12 +302,24 @@ private:
 
     bool entries(std::vector<Entry>& out) {
         out.clear();
+        // Our writer opens every entry with its id: room for all of them at
+        // once, so a large vault is not moved from buffer to buffer.
+        out.reserve(count_of(R"({"id":)"));
         if (!open('[')) return false;
         if (closes(']')) return true;
         do {
             if (!entry(out.emplace_back())) return false;
         } while (next(']'));
         return !failed_;
+    }
+
+    std::size_t count_of(std::string_view needle) const {
+        std::size_t n = 0;
+        for (const char* at = p_;; ++n) {
+            const void* found = ::memmem(at, static_cast<std::size_t>(end_ - at), needle.data(), needle.size());
+            if (!found) return n;
+            at = static_cast<const char*>(found) + needle.size();
+        }
     }
 
     const char* p_;

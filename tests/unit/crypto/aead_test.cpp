@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "common/random.hpp"
@@ -162,6 +163,26 @@ TEST(DecryptBlob, FailuresAllReportDecrypt) {
         auto plain = decrypt_blob(*c.key, c.nonce, c.ciphertext);
         ASSERT_FALSE(plain.ok());
         EXPECT_EQ(plain.error(), CryptoError::Decrypt);
+        auto buffer = c.ciphertext;
+        auto in_place = decrypt_in_place(*c.key, c.nonce, buffer);
+        ASSERT_FALSE(in_place.ok());
+        EXPECT_EQ(in_place.error(), CryptoError::Decrypt);
+    }
+}
+
+TEST(DecryptInPlace, OpensWhatEncryptBlobSealed) {
+    auto key = random_key();
+    for (std::size_t n : {0u, 1u, 1000u, 3u << 20}) {
+        SCOPED_TRACE(n);
+        std::vector<std::uint8_t> plaintext(n);
+        ASSERT_TRUE(random_bytes(plaintext.data(), plaintext.size()));
+        auto blob = encrypt_blob(key, plaintext);
+        ASSERT_TRUE(blob.ok());
+        auto buffer = blob->ciphertext;
+        auto size = decrypt_in_place(key, blob->nonce, buffer);
+        ASSERT_TRUE(size.ok());
+        ASSERT_EQ(size.value(), n);
+        EXPECT_TRUE(std::equal(plaintext.begin(), plaintext.end(), buffer.begin()));
     }
 }
 
