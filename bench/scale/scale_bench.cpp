@@ -18,12 +18,18 @@
 #include <vector>
 
 #include "app/bridge/answer_records.hpp"
+#include "common/read_file.hpp"
+#include "crypto/aead.hpp"
+#include "crypto/keys.hpp"
 #include "crypto/kdf.hpp"
 #include "scale_data.hpp"
+#include "store/layout.hpp"
+#include "store/store_file.hpp"
 #include "scale_rss.hpp"
 #include "support/median_reporter.hpp"
 #include "vault/csv.hpp"
 #include "vault/entries.hpp"
+#include "vault/open_vault.hpp"
 
 namespace orv::bench {
 
@@ -53,6 +59,38 @@ void bm_unlock(benchmark::State& s, const char* level, int entries) {
         if (!state.unlock(locator(path), password)) s.SkipWithError("unlock failed");
         s.PauseTiming();
         state.lock();
+        s.ResumeTiming();
+    }
+}
+
+// What only the key can start: the payload decrypted where it lies and
+// read into entries, from a file already read and decoded.
+void bm_after_key(benchmark::State& s, const char* level, int entries) {
+    const auto text = read_file(unlock_file(level, entries));
+    const auto file = text ? store::parse_file_v2<vault::VaultKind>(*text) : std::nullopt;
+    const auto wrap = file ? decode_wrap_fields(file->pw_salt, file->pw_nonce, file->pw_wrap) : std::nullopt;
+    auto sealed = file ? store::decode_data(*file) : std::nullopt;
+    if (!wrap || !sealed) {
+        s.SkipWithError("unreadable file");
+        return;
+    }
+    auto key = unwrap_key(password, store::stored_params(*file), *wrap);
+    if (!key) {
+        s.SkipWithError("unwrap failed");
+        return;
+    }
+    std::vector<std::uint8_t> buffer;
+    for (auto _ : s) {
+        s.PauseTiming();
+        buffer = sealed->ciphertext;
+        s.ResumeTiming();
+        auto size = decrypt_in_place(*key, sealed->nonce, buffer);
+        auto payload = size ? vault::VaultKind::read_payload(
+                                  {reinterpret_cast<const char*>(buffer.data()), size.value()})
+                            : std::nullopt;
+        if (!payload) s.SkipWithError("payload unreadable");
+        s.PauseTiming();
+        payload.reset();
         s.ResumeTiming();
     }
 }
@@ -224,6 +262,8 @@ void register_all() {
         for (int n : unlock_sizes) {
             const std::string name = std::string("unlock/") + level + "/" + std::to_string(n);
             configure(benchmark::RegisterBenchmark(name.c_str(), bm_unlock, level, n), 1, reps);
+            const std::string after = std::string("after-key/") + level + "/" + std::to_string(n);
+            configure(benchmark::RegisterBenchmark(after.c_str(), bm_after_key, level, n), 1, reps);
         }
     }
     for (const Op& op : ops) {
@@ -236,14 +276,20 @@ void register_all() {
 
 void print_tables(const MedianReporter& r) {
     std::printf(
-        "\nUnlock against the bare Argon2id (targets: 1.03x at 10,000 entries, 1.10x at 100,000 at normal)\n");
-    std::printf("%-8s %8s %11s %11s %8s\n", "level", "entries", "unlock ms", "derive ms", "ratio");
+        "\nUnlock against the bare Argon2id (targets: 1.03x at 10,000 entries, 1.10x at 100,000 at normal);\n"
+        "after key: the payload's decryption and reading alone, which cannot start before the key;\n"
+        "floor: derive + after key\n");
+    std::printf("%-8s %8s %11s %11s %11s %8s %11s %10s\n", "level", "entries", "unlock ms", "derive ms",
+                "after key", "ratio", "floor ratio", "to floor");
     for (const char* level : levels) {
         const double derive = r.median(std::string("derive/") + level);
         for (int n : unlock_sizes) {
-            const double unlock = r.median(std::string("unlock/") + level + "/" + std::to_string(n));
+            const std::string size = std::string(level) + "/" + std::to_string(n);
+            const double unlock = r.median("unlock/" + size);
+            const double after = r.median("after-key/" + size);
             if (unlock <= 0 || derive <= 0) continue;
-            std::printf("%-8s %8d %11.1f %11.1f %8.3f\n", level, n, unlock, derive, unlock / derive);
+            std::printf("%-8s %8d %11.1f %11.1f %11.1f %8.3f %11.3f %10.3f\n", level, n, unlock, derive, after,
+                        unlock / derive, (derive + after) / derive, unlock / (derive + after));
         }
     }
 

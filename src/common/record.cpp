@@ -170,9 +170,22 @@ void read_record(const json::Value& value, const Shape& shape, void* record, Key
     }
 }
 
+namespace {
+// Set while read_taking runs on this thread: the tree's texts may be moved out.
+thread_local bool taking_texts = false;
+}  // namespace
+
+TakingTexts::TakingTexts() : was_(taking_texts) { taking_texts = true; }
+TakingTexts::~TakingTexts() { taking_texts = was_; }
+
 void read_value(const json::Value& value, std::string& out, KeyOrder) {
     if (value.kind != json::Kind::String) fail_type(value, "a string");
-    out = value.text;
+    if (taking_texts) {
+        // The tree is the caller's own, handed over to be read once.
+        out = std::move(const_cast<std::string&>(value.text));
+    } else {
+        out = value.text;
+    }
 }
 
 void read_value(const json::Value& value, bool& out, KeyOrder) {

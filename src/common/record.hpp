@@ -93,6 +93,26 @@ T read(const json::Value& value, KeyOrder order = KeyOrder::Text) {
     return out;
 }
 
+// While alive, reads on this thread move texts out of the tree they read.
+class TakingTexts {
+public:
+    TakingTexts();
+    ~TakingTexts();
+    TakingTexts(const TakingTexts&) = delete;
+    TakingTexts& operator=(const TakingTexts&) = delete;
+
+private:
+    bool was_;
+};
+
+// As read, with the tree's texts moved into the record rather than copied:
+// for a tree parsed only to be read once, such as a stored file of megabytes.
+template <class T>
+T read_taking(json::Value&& value, KeyOrder order = KeyOrder::Text) {
+    TakingTexts taking;
+    return read<T>(value, order);
+}
+
 namespace detail {
 
 template <class>

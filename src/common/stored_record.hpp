@@ -21,6 +21,16 @@ std::optional<T> read_parsed(const json::Value& value) {
     }
 }
 
+// The same, moving the tree's texts into the record; the tree is spent.
+template <class T>
+std::optional<T> read_parsed(json::Value&& value) {
+    try {
+        return record::read_taking<T>(std::move(value), record::KeyOrder::Text);
+    } catch (const record::Error&) {
+        return std::nullopt;
+    }
+}
+
 // The record, or nullopt when the text breaks a rule. `secret`: the text is
 // a decrypted payload, so the parsed tree's copies of it are wiped too.
 template <class T>

@@ -145,6 +145,10 @@ template <class Kind>
 std::optional<FileV2<Kind>> parse_file_v2(const json::Value& parsed) {
     return read_parsed<FileV2<Kind>>(parsed);
 }
+template <class Kind>
+std::optional<FileV2<Kind>> parse_file_v2(json::Value&& parsed) {
+    return read_parsed<FileV2<Kind>>(std::move(parsed));
+}
 // Our writer puts every field before the ciphertext: the fields of a file's
 // head, read as a layout-2 file whose ciphertext is empty; nullopt when the
 // head is not laid out so. Only a guess at what the whole file holds.

@@ -92,7 +92,7 @@ auto StoreState<Kind>::try_unlock(const Locator& where, std::string_view passwor
         if (!parsed) return;
         version = peek_version(*parsed);
         if (version != 2u) return;
-        file = parse_file_v2<Kind>(*parsed);
+        file = parse_file_v2<Kind>(std::move(*parsed));
         parsed.reset();
         if (!file) return;
         wrap = decode_wrap_fields(file->pw_salt, file->pw_nonce, file->pw_wrap);
