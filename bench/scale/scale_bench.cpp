@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/bridge/answer_records.hpp"
@@ -95,16 +96,25 @@ void bm_after_key(benchmark::State& s, const char* level, int entries) {
     }
 }
 
-void bm_derive(benchmark::State& s, const char* level) {
+// The bare derivation, here or (`on_thread`) on a thread of its own started
+// for it, as unlock derives.
+void bm_derive(benchmark::State& s, const char* level, bool on_thread) {
     const KdfParams p = level_params(level);
     std::array<unsigned char, 16> salt{};
     randombytes_buf(salt.data(), salt.size());
     std::array<unsigned char, 32> out{};
+    const auto derive = [&] {
+        return crypto_pwhash(out.data(), out.size(), password.data(), password.size(), salt.data(), p.iterations,
+                             std::size_t{p.mem_kib} * 1024, crypto_pwhash_ALG_ARGON2ID13) == 0;
+    };
     for (auto _ : s) {
-        if (crypto_pwhash(out.data(), out.size(), password.data(), password.size(), salt.data(), p.iterations,
-                          std::size_t{p.mem_kib} * 1024, crypto_pwhash_ALG_ARGON2ID13) != 0) {
-            s.SkipWithError("crypto_pwhash failed");
+        bool ok = false;
+        if (on_thread) {
+            std::thread([&] { ok = derive(); }).join();
+        } else {
+            ok = derive();
         }
+        if (!ok) s.SkipWithError("crypto_pwhash failed");
         benchmark::DoNotOptimize(out);
     }
 }
@@ -257,8 +267,11 @@ void register_all() {
     for (const char* level : levels) {
         const bool parano = std::strcmp(level, "parano") == 0;
         const int reps = parano ? 5 : 9;
-        configure(benchmark::RegisterBenchmark((std::string("derive/") + level).c_str(), bm_derive, level), 1,
-                  reps);
+        configure(benchmark::RegisterBenchmark((std::string("derive/") + level).c_str(), bm_derive, level, false),
+                  1, reps);
+        configure(benchmark::RegisterBenchmark((std::string("derive-thread/") + level).c_str(), bm_derive, level,
+                                               true),
+                  1, reps);
         for (int n : unlock_sizes) {
             const std::string name = std::string("unlock/") + level + "/" + std::to_string(n);
             configure(benchmark::RegisterBenchmark(name.c_str(), bm_unlock, level, n), 1, reps);
@@ -278,18 +291,19 @@ void print_tables(const MedianReporter& r) {
     std::printf(
         "\nUnlock against the bare Argon2id (targets: 1.03x at 10,000 entries, 1.10x at 100,000 at normal);\n"
         "after key: the payload's decryption and reading alone, which cannot start before the key;\n"
-        "floor: derive + after key\n");
-    std::printf("%-8s %8s %11s %11s %11s %8s %11s %10s\n", "level", "entries", "unlock ms", "derive ms",
-                "after key", "ratio", "floor ratio", "to floor");
+        "floor: derive + after key; on thread: the bare derivation on a thread started for it, as unlock runs it\n");
+    std::printf("%-8s %8s %11s %11s %10s %11s %8s %11s %10s\n", "level", "entries", "unlock ms", "derive ms",
+                "on thread", "after key", "ratio", "floor ratio", "to floor");
     for (const char* level : levels) {
         const double derive = r.median(std::string("derive/") + level);
+        const double on_thread = r.median(std::string("derive-thread/") + level);
         for (int n : unlock_sizes) {
             const std::string size = std::string(level) + "/" + std::to_string(n);
             const double unlock = r.median("unlock/" + size);
             const double after = r.median("after-key/" + size);
             if (unlock <= 0 || derive <= 0) continue;
-            std::printf("%-8s %8d %11.1f %11.1f %11.1f %8.3f %11.3f %10.3f\n", level, n, unlock, derive, after,
-                        unlock / derive, (derive + after) / derive, unlock / (derive + after));
+            std::printf("%-8s %8d %11.1f %11.1f %10.1f %11.1f %8.3f %11.3f %10.3f\n", level, n, unlock, derive,
+                        on_thread, after, unlock / derive, (derive + after) / derive, unlock / (derive + after));
         }
     }
 
