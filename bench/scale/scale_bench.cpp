@@ -21,12 +21,12 @@
 #include "app/bridge/answer_records.hpp"
 #include "common/read_file.hpp"
 #include "crypto/aead.hpp"
-#include "crypto/keys.hpp"
 #include "crypto/kdf.hpp"
+#include "crypto/keys.hpp"
 #include "scale_data.hpp"
+#include "scale_rss.hpp"
 #include "store/layout.hpp"
 #include "store/store_file.hpp"
-#include "scale_rss.hpp"
 #include "support/median_reporter.hpp"
 #include "vault/csv.hpp"
 #include "vault/entries.hpp"
@@ -86,9 +86,9 @@ void bm_after_key(benchmark::State& s, const char* level, int entries) {
         buffer = sealed->ciphertext;
         s.ResumeTiming();
         auto size = decrypt_in_place(*key, sealed->nonce, buffer);
-        auto payload = size ? vault::VaultKind::read_payload(
-                                  {reinterpret_cast<const char*>(buffer.data()), size.value()})
-                            : std::nullopt;
+        auto payload =
+            size ? vault::VaultKind::read_payload({reinterpret_cast<const char*>(buffer.data()), size.value()})
+                 : std::nullopt;
         if (!payload) s.SkipWithError("payload unreadable");
         s.PauseTiming();
         payload.reset();
@@ -269,9 +269,9 @@ void register_all() {
         const int reps = parano ? 5 : 9;
         configure(benchmark::RegisterBenchmark((std::string("derive/") + level).c_str(), bm_derive, level, false),
                   1, reps);
-        configure(benchmark::RegisterBenchmark((std::string("derive-thread/") + level).c_str(), bm_derive, level,
-                                               true),
-                  1, reps);
+        configure(
+            benchmark::RegisterBenchmark((std::string("derive-thread/") + level).c_str(), bm_derive, level, true),
+            1, reps);
         for (int n : unlock_sizes) {
             const std::string name = std::string("unlock/") + level + "/" + std::to_string(n);
             configure(benchmark::RegisterBenchmark(name.c_str(), bm_unlock, level, n), 1, reps);
@@ -291,7 +291,8 @@ void print_tables(const MedianReporter& r) {
     std::printf(
         "\nUnlock against the bare Argon2id (targets: 1.03x at 10,000 entries, 1.10x at 100,000 at normal);\n"
         "after key: the payload's decryption and reading alone, which cannot start before the key;\n"
-        "floor: derive + after key; on thread: the bare derivation on a thread started for it, as unlock runs it\n");
+        "floor: derive + after key; on thread: the bare derivation on a thread started for it, as unlock runs "
+        "it\n");
     std::printf("%-8s %8s %11s %11s %10s %11s %8s %11s %10s\n", "level", "entries", "unlock ms", "derive ms",
                 "on thread", "after key", "ratio", "floor ratio", "to floor");
     for (const char* level : levels) {
