@@ -7,6 +7,7 @@
 
 #include "common/clock.hpp"
 #include "common/record_id.hpp"
+#include "common/secret.hpp"
 #include "common/utf8.hpp"
 #include "vault/groups.hpp"
 
@@ -81,6 +82,41 @@ std::size_t role_index(CsvColumn role) { return static_cast<std::size_t>(role); 
 
 }  // namespace
 
+namespace {
+
+// Cells carry passwords: a buffer they outgrow is wiped before it is freed,
+// as is the room of cells moved when the row outgrows the vector.
+void append_wiping(std::string& cell, std::string_view more) {
+    reserve_wiping(cell, more.size());
+    cell.append(more);
+}
+
+void add_cell(std::vector<std::string>& cells) {
+    if (cells.size() == cells.capacity()) {
+        std::vector<std::string> bigger;
+        bigger.reserve(std::max<std::size_t>(8, cells.capacity() * 2));
+        for (std::string& cell : cells) {
+            bigger.push_back(std::move(cell));
+            wipe(cell);  // a short text stays in the string it was moved from
+        }
+        cells.swap(bigger);
+    }
+    cells.emplace_back();
+}
+
+// Wipes every cell when the import is done with them, on every path.
+struct WipedCells {
+    std::vector<std::string> cells;
+    WipedCells() = default;
+    WipedCells(const WipedCells&) = delete;
+    WipedCells& operator=(const WipedCells&) = delete;
+    ~WipedCells() {
+        for (std::string& cell : cells) wipe(cell);
+    }
+};
+
+}  // namespace
+
 CsvReader::CsvReader(std::string_view text) : text_(text) {
     if (text_.starts_with(bom)) pos_ = bom.size();
 }
@@ -90,7 +126,7 @@ bool CsvReader::next(std::vector<std::string>& cells) {
     if (pos_ >= text_.size()) return false;
     std::size_t width = 0;
     while (true) {
-        if (width == cells.size()) cells.emplace_back();
+        if (width == cells.size()) add_cell(cells);
         std::string& cell = cells[width++];
         cell.clear();
         if (pos_ < text_.size() && text_[pos_] == '"') {
@@ -98,14 +134,14 @@ bool CsvReader::next(std::vector<std::string>& cells) {
             while (true) {
                 const std::size_t quote = text_.find('"', pos_);
                 if (quote == std::string_view::npos) {  // unclosed: the field runs to the end
-                    cell.append(text_.substr(pos_));
+                    append_wiping(cell, text_.substr(pos_));
                     pos_ = text_.size();
                     break;
                 }
-                cell.append(text_.substr(pos_, quote - pos_));
+                append_wiping(cell, text_.substr(pos_, quote - pos_));
                 pos_ = quote + 1;
                 if (pos_ < text_.size() && text_[pos_] == '"') {
-                    cell += '"';
+                    append_wiping(cell, "\"");
                     ++pos_;
                     continue;
                 }
@@ -114,7 +150,7 @@ bool CsvReader::next(std::vector<std::string>& cells) {
         }
         // Unquoted text, or what follows a closing quote, is kept as written.
         const std::size_t stop = std::min(text_.find_first_of(",\r\n", pos_), text_.size());
-        cell.append(text_.substr(pos_, stop - pos_));
+        append_wiping(cell, text_.substr(pos_, stop - pos_));
         pos_ = stop;
         if (pos_ >= text_.size()) break;
         const char c = text_[pos_++];
@@ -151,7 +187,8 @@ std::vector<std::optional<CsvColumn>> csv_header_roles(const std::vector<std::st
 
 Result<std::vector<Entry>, CsvError> csv_entries(std::string_view text) {
     CsvReader reader(text);
-    std::vector<std::string> cells;
+    WipedCells wiped;
+    std::vector<std::string>& cells = wiped.cells;
     if (!reader.next(cells) || !is_utf8_record(cells)) return Err(CsvError::Invalid);
     const auto roles = csv_header_roles(cells);
     bool any_role = false;

@@ -74,7 +74,7 @@ def scan(pid, found_in):
 # On one CPU, requests spread over more pool threads and each thread's last
 # task is left standing: copies a later task would have overwritten show up.
 @pytest.mark.parametrize("cpus", [(), ("taskset", "-c", "0")], ids=["any-cpu", "one-cpu"])
-def test_no_secret_survives_lock(make_driver, cpus):
+def test_no_secret_survives_lock(make_driver, cpus, tmp_path):
     driver = make_driver(prefix=cpus)
     vault_pw, totp_pw = fresh("vault-master-"), fresh("totp-master-")
     password, field, note = fresh("entry-pw-"), fresh("pin-field-"), "note line " + fresh("note-")
@@ -106,6 +106,22 @@ def test_no_secret_survives_lock(make_driver, cpus):
     assert [a["id"] for a in driver.ok("list_totp")] == [account_id]
     assert [c["id"] for c in driver.ok("totp_codes")] == [account_id]
 
+    # An import: a quoted password read in pieces around its doubled quotes, a
+    # second password column the import passes over, and a short password in
+    # a row wider than the header.
+    quoted = fresh("csv-quoted-")
+    spare = fresh("csv-spare-")
+    short_csv = "c" + secrets.token_hex(6)
+    half = len(quoted) // 2
+    csv_path = tmp_path / "import.csv"
+    csv_path.write_text(
+        "name,username,password,password\n"
+        f'quoted,me,"{quoted[:half]}""{quoted[half:]}",{spare}\n'
+        f"short,me,{short_csv},x,extra,cells,past,the,header\n")
+    assert driver.send({"dialog": str(csv_path)}) == {"ok": None}
+    assert driver.ok("import_csv") == 2
+    csv_path.unlink()
+
     # A second session of each store: unlock reads the records back from the files.
     assert driver.ok("lock_vault") is None and driver.ok("lock_totp") is None
     assert driver.ok("unlock_vault", masterPassword=vault_pw) is None
@@ -129,6 +145,10 @@ def test_no_secret_survives_lock(make_driver, cpus):
         "authenticator recovery code": needles(totp_code) | needles(totp_code.replace("-", "")),
         "entry password": needles(password),
         "short entry password": {short.encode()},
+        "imported quoted password": needles(quoted[:half] + '"' + quoted[half:]),
+        "imported password's first part": needles(quoted[:half]),
+        "imported spare password": needles(spare),
+        "imported short password": {short_csv.encode()},
         "secret field": needles(field),
         "note": needles(note),
         "generated password": needles(generated),
