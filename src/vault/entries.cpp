@@ -156,18 +156,39 @@ std::vector<std::size_t> place_entries(std::vector<Entry>& entries, const std::v
     return sequence;
 }
 
-std::vector<Entry> permuted(std::vector<Entry>&& entries, const std::vector<std::size_t>& sequence) {
-    std::vector<Entry> result;
-    result.reserve(entries.size());
-    for (std::size_t i : sequence) result.push_back(std::move(entries[i]));
-    return result;
+// Puts the entry at `sequence[i]` in place i, moving entries along each
+// cycle of the permutation: a second array of every entry, megabytes in a
+// large vault, would be faulted in at every reorder.
+void permute(std::vector<Entry>& entries, const std::vector<std::size_t>& sequence) {
+    std::vector<bool> done(entries.size(), false);
+    for (std::size_t start = 0; start < entries.size(); ++start) {
+        if (done[start]) continue;
+        done[start] = true;
+        if (sequence[start] == start) continue;
+        Entry first = std::move(entries[start]);
+        std::size_t at = start;
+        for (std::size_t from = sequence[at]; from != start; from = sequence[at]) {
+            entries[at] = std::move(entries[from]);
+            done[from] = true;
+            at = from;
+        }
+        entries[at] = std::move(first);
+    }
+}
+
+// The permutation that undoes `permute(entries, sequence)`.
+std::vector<std::size_t> inverse(const std::vector<std::size_t>& sequence) {
+    std::vector<std::size_t> back(sequence.size());
+    for (std::size_t i = 0; i < sequence.size(); ++i) back[sequence[i]] = i;
+    return back;
 }
 
 }  // namespace
 
 std::vector<Entry> reordered_entries(std::vector<Entry> entries, const std::vector<EntryOrder>& order) {
     const auto sequence = place_entries(entries, order, nullptr);
-    return permuted(std::move(entries), sequence);
+    permute(entries, sequence);
+    return entries;
 }
 
 Result<Done, VaultError> reorder_entries(VaultState& state, const VaultLocator& where,
@@ -175,13 +196,11 @@ Result<Done, VaultError> reorder_entries(VaultState& state, const VaultLocator& 
     return state.modify(where, [&](OpenVault& vault) -> Result<Undo, VaultError> {
         // The undo keeps the old places and the changed groups, not a copy of every entry.
         std::vector<std::pair<std::size_t, std::string>> previous;
-        auto sequence = place_entries(vault.entries, order, &previous);
-        vault.entries = permuted(std::move(vault.entries), sequence);
-        return Undo([sequence = std::move(sequence), previous = std::move(previous)](OpenVault& v) mutable {
-            std::vector<Entry> back(v.entries.size());
-            for (std::size_t i = 0; i < sequence.size(); ++i) back[sequence[i]] = std::move(v.entries[i]);
-            for (auto& [index, group] : previous) back[index].group = std::move(group);
-            v.entries = std::move(back);
+        const auto sequence = place_entries(vault.entries, order, &previous);
+        permute(vault.entries, sequence);
+        return Undo([back = inverse(sequence), previous = std::move(previous)](OpenVault& v) mutable {
+            permute(v.entries, back);
+            for (auto& [index, group] : previous) v.entries[index].group = std::move(group);
         });
     });
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,34 @@ TEST(GroupNames, TrimUnicodeWhiteSpaceAtBothEnds) {
 
 // A reorder whose write fails puts back every entry in its old place with its
 // old group, shared ids included, from the old order alone.
+// Orders of every shape (one long cycle, many short ones, some ids left
+// out, unknown ids) against the plain reading of the rule: the named entries
+// in their order, then the rest as they stood.
+TEST(ReorderedEntries, AnyPermutationMatchesThePlainRule) {
+    Names stored;
+    for (int i = 0; i < 60; ++i) stored.push_back("e" + std::to_string(i) + ":");
+    std::mt19937 random(11);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<std::string> ids;
+        for (int i = 0; i < 60; ++i) ids.push_back("e" + std::to_string(i));
+        std::shuffle(ids.begin(), ids.end(), random);
+        ids.resize(round % 2 == 0 ? ids.size() : ids.size() - static_cast<std::size_t>(round));
+        ids.insert(ids.begin() + static_cast<long>(ids.size() / 2), "unknown");
+        std::vector<EntryOrder> order;
+        Names expected;
+        for (const std::string& id : ids) {
+            order.push_back({id, ""});
+            if (id != "unknown") expected.push_back(id + ":>");
+        }
+        for (const std::string& text : stored) {
+            const std::string id = text.substr(0, text.find(':'));
+            if (std::find(ids.begin(), ids.end(), id) == ids.end()) expected.push_back(text + ">");
+        }
+        EXPECT_EQ(texts_of(reordered_entries(entries_of(stored), order)), expected);
+    }
+}
+
 TEST(ReorderEntries, AFailedWriteRestoresOrderAndGroups) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("orv-reorder-" + std::to_string(::getpid()));
