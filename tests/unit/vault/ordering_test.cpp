@@ -111,13 +111,19 @@ TEST(GroupNames, TrimUnicodeWhiteSpaceAtBothEnds) {
 // out, unknown ids) against the plain reading of the rule: the named entries
 // in their order, then the rest as they stood.
 TEST(ReorderedEntries, AnyPermutationMatchesThePlainRule) {
+    // Appended, not `"e" + ...`: GCC 12's Release warnings take that for an overlap.
+    const auto id_of = [](int i) {
+        std::string id = "e";
+        id += std::to_string(i);
+        return id;
+    };
     Names stored;
-    for (int i = 0; i < 60; ++i) stored.push_back("e" + std::to_string(i) + ":");
+    for (int i = 0; i < 60; ++i) stored.push_back(id_of(i) + ":");
     std::mt19937 random(11);
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE(round);
         std::vector<std::string> ids;
-        for (int i = 0; i < 60; ++i) ids.push_back("e" + std::to_string(i));
+        for (int i = 0; i < 60; ++i) ids.push_back(id_of(i));
         std::shuffle(ids.begin(), ids.end(), random);
         ids.resize(round % 2 == 0 ? ids.size() : ids.size() - static_cast<std::size_t>(round));
         ids.insert(ids.begin() + static_cast<long>(ids.size() / 2), "unknown");
