@@ -1,6 +1,6 @@
 #include "app/bridge/worker_pool.hpp"
 
-#include <malloc.h>
+#include "common/heap.hpp"
 
 namespace orv::app {
 
@@ -51,7 +51,7 @@ void WorkerPool::work() {
             // What a burst of tasks freed (a TLS session, a decrypted store's
             // copies) goes back to the system instead of idling in the heap.
             lock.unlock();
-            ::malloc_trim(0);
+            release_free_heap();
             lock.lock();
         }
     }
