@@ -33,6 +33,7 @@ UndoOf<OpenStore<Kind>> replace_password_wrap(OpenStore<Kind>& open, KeyWrap wra
     open.password_wrap = std::move(wrap);
     open.level = std::move(level);
     open.kdf = kdf;
+    open.cache.none_changed();
     return undo;
 }
 
@@ -41,6 +42,7 @@ template <class Kind>
 UndoOf<OpenStore<Kind>> replace_recovery_wrap(OpenStore<Kind>& open, std::optional<KeyWrap> wrap) {
     UndoOf<OpenStore<Kind>> undo = [old = open.recovery_wrap](OpenStore<Kind>& o) { o.recovery_wrap = old; };
     open.recovery_wrap = std::move(wrap);
+    open.cache.none_changed();
     return undo;
 }
 

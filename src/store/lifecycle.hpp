@@ -225,12 +225,16 @@ auto StoreState<Kind>::modify(const Locator& where, const Change& change) -> R<D
     auto guard = mu_.lock();
     if (guard.poisoned()) return Err{Error::Io};
     if (!open_) return Err{Error::Locked};
+    open_->cache.expect_changes();
     auto undo = change(*open_);
     if (!undo) return Err{undo.error()};
     if (!undo.value()) return Done{};
+    open_->cache.settle();
     auto written = write_file(*path, *open_);
     if (!written) {
         undo.value()(*open_);
+        // The undone entries are made anew rather than tracked back.
+        open_->cache.forget();
         return Err{written.error()};
     }
     return Done{};

@@ -31,6 +31,14 @@ struct WriteBuffers {
     ~WriteBuffers() = default;
 };
 
+// For a store whose writes serialise the whole payload every time.
+struct NoCache {
+    void expect_changes() {}
+    void settle() {}
+    void forget() {}
+    void none_changed() {}
+};
+
 // The payload comes first, so the data key, declared later, is wiped before
 // the payload goes (members go in reverse order, then the base).
 template <class Kind>
@@ -41,6 +49,7 @@ struct OpenStore : Kind::Payload {
     SecretBytes data_key;                  // 32 bytes; wiped when the store goes
     KdfParams kdf;                         // of password_wrap only
     mutable WriteBuffers buffers;          // a write changes nothing else
+    mutable typename Kind::Cache cache;    // the payload's serialised parts, as the last write made them
 };
 
 // Where the store's file is, resolved anew by each operation (a move takes

@@ -127,7 +127,7 @@ Result<Done, typename Kind::Error> write_file_text(const OpenStore<Kind>& open, 
     // payload gets no second buffer.
     payload.clear();
     text.clear();
-    Kind::write_payload(payload, open);
+    Kind::write_payload(payload, open, open.cache);
     reserve_wiping(payload, aead_tag_size);
     payload.resize(payload.size() + aead_tag_size);
     auto nonce =

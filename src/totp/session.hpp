@@ -35,7 +35,10 @@ struct TotpKind {
     static constexpr std::string_view default_level = "";
     static constexpr std::string_view fallback_name = totp_fallback_name;
     static KdfParams new_params(std::string_view) { return totp_params; }
-    static void write_payload(std::string& out, const TotpData& data) { write_totp_data(out, data); }
+    using Cache = store::NoCache;
+    static void write_payload(std::string& out, const TotpData& data, store::NoCache&) {
+        write_totp_data(out, data);
+    }
 };
 
 // The open store: the accounts, the password wrap, the optional recovery

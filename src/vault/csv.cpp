@@ -253,6 +253,7 @@ Result<std::size_t, VaultError> import_entries(VaultState& state, const VaultLoc
             e.favorite = false;
             vault.entries.push_back(std::move(e));
         }
+        vault.cache.appended(rows.size());
         // An import only appends, so cutting back to the old sizes restores all.
         return Undo([old_entries, old_groups](OpenVault& v) {
             v.entries.erase(v.entries.begin() + static_cast<std::ptrdiff_t>(old_entries), v.entries.end());

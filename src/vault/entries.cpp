@@ -7,6 +7,7 @@
 
 #include "common/clock.hpp"
 #include "common/record_id.hpp"
+#include "vault/permutation.hpp"
 
 namespace orv::vault {
 
@@ -37,6 +38,7 @@ Result<Done, VaultError> change_entry(VaultState& state, const VaultLocator& whe
         const auto index = static_cast<std::size_t>(it - vault.entries.begin());
         Entry kept = *it;
         change(*it);
+        vault.cache.changed(index);
         return Undo([index, kept = std::move(kept)](OpenVault& v) mutable { v.entries[index] = std::move(kept); });
     });
 }
@@ -76,6 +78,7 @@ Result<std::string, VaultError> add_entry(VaultState& state, const VaultLocator&
         entry.password_modified = now_seconds();
         entry.favorite = false;
         vault.entries.push_back(std::move(entry));
+        vault.cache.appended(1);
         return Undo([](OpenVault& v) { v.entries.pop_back(); });
     });
     return with(done, std::move(*id));
@@ -97,6 +100,7 @@ Result<Done, VaultError> delete_entry(VaultState& state, const VaultLocator& whe
         const auto index = it - vault.entries.begin();
         Entry removed = std::move(*it);
         vault.entries.erase(it);
+        vault.cache.erased(static_cast<std::size_t>(index));
         return Undo([index, removed = std::move(removed)](OpenVault& v) mutable {
             v.entries.insert(v.entries.begin() + index, std::move(removed));
         });
@@ -156,33 +160,6 @@ std::vector<std::size_t> place_entries(std::vector<Entry>& entries, const std::v
     return sequence;
 }
 
-// Puts the entry at `sequence[i]` in place i, moving entries along each
-// cycle of the permutation: a second array of every entry, megabytes in a
-// large vault, would be faulted in at every reorder.
-void permute(std::vector<Entry>& entries, const std::vector<std::size_t>& sequence) {
-    std::vector<bool> done(entries.size(), false);
-    for (std::size_t start = 0; start < entries.size(); ++start) {
-        if (done[start]) continue;
-        done[start] = true;
-        if (sequence[start] == start) continue;
-        Entry first = std::move(entries[start]);
-        std::size_t at = start;
-        for (std::size_t from = sequence[at]; from != start; from = sequence[at]) {
-            entries[at] = std::move(entries[from]);
-            done[from] = true;
-            at = from;
-        }
-        entries[at] = std::move(first);
-    }
-}
-
-// The permutation that undoes `permute(entries, sequence)`.
-std::vector<std::size_t> inverse(const std::vector<std::size_t>& sequence) {
-    std::vector<std::size_t> back(sequence.size());
-    for (std::size_t i = 0; i < sequence.size(); ++i) back[sequence[i]] = i;
-    return back;
-}
-
 }  // namespace
 
 std::vector<Entry> reordered_entries(std::vector<Entry> entries, const std::vector<EntryOrder>& order) {
@@ -198,7 +175,10 @@ Result<Done, VaultError> reorder_entries(VaultState& state, const VaultLocator& 
         std::vector<std::pair<std::size_t, std::string>> previous;
         const auto sequence = place_entries(vault.entries, order, &previous);
         permute(vault.entries, sequence);
-        return Undo([back = inverse(sequence), previous = std::move(previous)](OpenVault& v) mutable {
+        auto back = inverse(sequence);
+        vault.cache.permuted(sequence);
+        for (const auto& [index, group] : previous) vault.cache.changed(back[index]);
+        return Undo([back = std::move(back), previous = std::move(previous)](OpenVault& v) mutable {
             permute(v.entries, back);
             for (auto& [index, group] : previous) v.entries[index].group = std::move(group);
         });

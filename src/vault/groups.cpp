@@ -52,6 +52,16 @@ struct GroupSnapshot {
     }
 };
 
+// Moves every entry of group `from` to `to` (empty: ungrouped).
+void regroup(OpenVault& v, std::string_view from, std::string_view to) {
+    v.cache.none_changed();
+    for (std::size_t i = 0; i < v.entries.size(); ++i) {
+        if (v.entries[i].group != from) continue;
+        v.entries[i].group = to;
+        v.cache.changed(i);
+    }
+}
+
 }  // namespace
 
 std::string_view trim_white_space(std::string_view text) {
@@ -95,6 +105,7 @@ Result<Done, VaultError> create_group(VaultState& state, const VaultLocator& whe
     return state.modify(where, [&](OpenVault& v) -> Result<Undo, VaultError> {
         if (contains(v.groups, trimmed)) return Err{VaultError::GroupExists};
         v.groups.push_back(trimmed);
+        v.cache.none_changed();
         return Undo([](OpenVault& u) { u.groups.pop_back(); });
     });
 }
@@ -109,9 +120,7 @@ Result<Done, VaultError> rename_group(VaultState& state, const VaultLocator& whe
         if (it == v.groups.end()) return nothing_changed();
         auto snapshot = GroupSnapshot::of(v);
         *it = trimmed;
-        for (Entry& e : v.entries) {
-            if (e.group == from) e.group = trimmed;
-        }
+        regroup(v, from, trimmed);
         for (std::string& pinned : v.fav_groups) {
             if (pinned == from) pinned = trimmed;
         }
@@ -126,9 +135,7 @@ Result<Done, VaultError> delete_group(VaultState& state, const VaultLocator& whe
         auto snapshot = GroupSnapshot::of(v);
         v.groups.erase(it);
         remove_group_name(v.fav_groups, name);
-        for (Entry& e : v.entries) {
-            if (e.group == name) e.group.clear();
-        }
+        regroup(v, name, "");
         return std::move(snapshot).undo();
     });
 }
@@ -138,6 +145,7 @@ Result<Done, VaultError> reorder_groups(VaultState& state, const VaultLocator& w
     return state.modify(where, [&](OpenVault& v) -> Result<Undo, VaultError> {
         std::vector<std::string> kept = v.groups;
         v.groups = reordered_groups(v.groups, order);
+        v.cache.none_changed();
         return Undo([kept = std::move(kept)](OpenVault& u) mutable { u.groups = std::move(kept); });
     });
 }
@@ -149,6 +157,7 @@ Result<bool, VaultError> toggle_group_favorite(VaultState& state, const VaultLoc
         if (!contains(v.groups, name)) return Err{VaultError::GroupNameEmpty};
         auto it = std::find(v.fav_groups.begin(), v.fav_groups.end(), name);
         std::string key(name);
+        v.cache.none_changed();
         if (it != v.fav_groups.end()) {
             v.fav_groups.erase(it);
             pinned = false;

@@ -11,6 +11,7 @@
 #include "crypto/kdf.hpp"
 #include "store/open_store.hpp"
 #include "vault/entry.hpp"
+#include "vault/entry_texts.hpp"
 #include "vault/vault_error.hpp"
 
 namespace orv::vault {
@@ -28,8 +29,10 @@ struct VaultData {
 
 const record::Shape& record_shape(record::Tag<VaultData>);
 
-// The compact payload JSON, in a buffer that is wiped by the caller.
+// The compact payload JSON, in a buffer that is wiped by the caller: every
+// entry serialised anew, or (with `texts`) only those whose kept text is gone.
 void write_vault_data(std::string& out, const VaultData& data);
+void write_vault_data(std::string& out, const VaultData& data, EntryTexts& texts);
 
 struct VaultKind {
     using Error = VaultError;
@@ -39,7 +42,10 @@ struct VaultKind {
     static constexpr std::string_view fallback_name = vault_fallback_name;
     // Any level text is stored; only "fort" and "parano" cost more.
     static KdfParams new_params(std::string_view level) { return level_params(level); }
-    static void write_payload(std::string& out, const VaultData& data) { write_vault_data(out, data); }
+    using Cache = EntryTexts;
+    static void write_payload(std::string& out, const VaultData& data, EntryTexts& texts) {
+        write_vault_data(out, data, texts);
+    }
     // The payload as the writer lays it out (and as any compact or spaced
     // JSON of the same records), read straight into entries and groups: the
     // known keys once each, no escapes in keys, the expected type for every

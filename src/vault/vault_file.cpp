@@ -50,12 +50,35 @@ void write_text_list(json::Writer& w, const std::vector<std::string>& list) {
     w.end_array();
 }
 
+// The two group lists and their keys, after the entries.
+void write_group_lists(json::Writer& w, std::string& out, const VaultData& vault) {
+    // Group names are not secret, but they sit in the same plaintext buffer.
+    reserve_wiping(out, list_bound(vault.groups) + list_bound(vault.fav_groups) + 1);
+    w.key("groups");
+    write_text_list(w, vault.groups);
+    w.key("fav_groups");
+    write_text_list(w, vault.fav_groups);
+}
+
 }  // namespace
 
 const record::Shape& record_shape(record::Tag<VaultData>) {
     static constexpr record::Shape shape = record::make_shape("VaultData", data_fields);
     return shape;
 }
+void write_vault_data(std::string& out, const VaultData& vault, EntryTexts& texts) {
+    texts.refresh(vault.entries);
+    // Room for the whole text and the tag sealed over it: it is never copied.
+    reserve_wiping(out,
+                   texts.size() + 64 + aead_tag_size + list_bound(vault.groups) + list_bound(vault.fav_groups));
+    json::Writer w(out);
+    w.begin_object().key("entries").begin_array();
+    texts.append_to(w);
+    w.end_array();
+    write_group_lists(w, out, vault);
+    w.end_object();
+}
+
 void write_vault_data(std::string& out, const VaultData& vault) {
     // Room for the whole text when nothing needs escaping, and for the tag
     // that vault_file_text seals over it, so the buffer is not copied at all
@@ -75,12 +98,7 @@ void write_vault_data(std::string& out, const VaultData& vault) {
         write_json(w, e);
     }
     w.end_array();
-    // Group names are not secret, but they sit in the same plaintext buffer.
-    reserve_wiping(out, list_bound(vault.groups) + list_bound(vault.fav_groups) + 1);
-    w.key("groups");
-    write_text_list(w, vault.groups);
-    w.key("fav_groups");
-    write_text_list(w, vault.fav_groups);
+    write_group_lists(w, out, vault);
     w.end_object();
 }
 
