@@ -3,6 +3,8 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "common/secret.hpp"
 
@@ -13,9 +15,27 @@ namespace {
 constexpr char standard_alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr char url_alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
+// The two characters of every 12-bit value: one look-up turns half of a
+// group of three bytes into its text.
+struct PairTable {
+    std::array<std::array<char, 2>, 4096> pairs{};
+    constexpr explicit PairTable(const char* alphabet) {
+        for (std::size_t v = 0; v < pairs.size(); ++v) pairs[v] = {alphabet[v >> 6], alphabet[v & 63]};
+    }
+};
+constexpr PairTable standard_pairs(standard_alphabet);
+constexpr PairTable url_pairs(url_alphabet);
+
+void encode_group(const std::uint8_t* p, char* o, const PairTable& table) {
+    const std::uint32_t v = std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+    std::memcpy(o, table.pairs[v >> 12].data(), 2);
+    std::memcpy(o + 2, table.pairs[v & 0xFFF].data(), 2);
+}
+
 // Encodes through a small stack buffer, so a multi-megabyte text is written
 // once into `out` and never zero-filled first.
 void append_encoded(std::string& out, const std::uint8_t* data, std::size_t size, const char* alphabet, bool pad) {
+    const PairTable& table = alphabet == standard_alphabet ? standard_pairs : url_pairs;
     char chunk[4096];
     constexpr std::size_t chunk_input = sizeof chunk / 4 * 3;
     const std::uint8_t* p = data;
@@ -23,13 +43,13 @@ void append_encoded(std::string& out, const std::uint8_t* data, std::size_t size
     while (p != whole_end) {
         const std::uint8_t* stop = p + std::min<std::size_t>(chunk_input, static_cast<std::size_t>(whole_end - p));
         char* o = chunk;
-        for (; p != stop; p += 3, o += 4) {
-            const std::uint32_t v = std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
-            o[0] = alphabet[v >> 18];
-            o[1] = alphabet[(v >> 12) & 63];
-            o[2] = alphabet[(v >> 6) & 63];
-            o[3] = alphabet[v & 63];
+        for (; stop - p >= 12; p += 12, o += 16) {
+            encode_group(p, o, table);
+            encode_group(p + 3, o + 4, table);
+            encode_group(p + 6, o + 8, table);
+            encode_group(p + 9, o + 12, table);
         }
+        for (; p != stop; p += 3, o += 4) encode_group(p, o, table);
         out.append(chunk, static_cast<std::size_t>(o - chunk));
     }
     const std::size_t rest = size % 3;

@@ -94,6 +94,24 @@ TEST(Base64, EncodersMatchLibsodiumOnEveryByteValue) {
               sodium_encoded(data, sodium_base64_VARIANT_URLSAFE_NO_PADDING));
 }
 
+// Each group of three bytes is encoded as two 12-bit halves: every value of
+// both halves, at every place in the encoder's unrolled groups of four.
+TEST(Base64, EncodersMatchLibsodiumOnEveryTwelveBitHalf) {
+    for (std::size_t shift = 0; shift < 4; ++shift) {
+        SCOPED_TRACE(shift);
+        std::vector<std::uint8_t> data(shift * 3, 0xA5);
+        for (std::uint32_t high = 0; high < 4096; ++high) {
+            const std::uint32_t v = high << 12 | (4095 - high);
+            data.push_back(static_cast<std::uint8_t>(v >> 16));
+            data.push_back(static_cast<std::uint8_t>(v >> 8));
+            data.push_back(static_cast<std::uint8_t>(v));
+        }
+        EXPECT_EQ(base64_encode(data), sodium_encoded(data, sodium_base64_VARIANT_ORIGINAL));
+        EXPECT_EQ(base64url_encode(data.data(), data.size()),
+                  sodium_encoded(data, sodium_base64_VARIANT_URLSAFE_NO_PADDING));
+    }
+}
+
 TEST(Base64, AppendKeepsWhatIsThere) {
     const auto data = bytes_of("foobar!");
     std::string out = "prefix:";
