@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <optional>
-#include <unordered_map>
 
 #include "common/clock.hpp"
 #include "common/record_id.hpp"
+#include "vault/entry_ids.hpp"
 #include "vault/permutation.hpp"
 
 namespace orv::vault {
@@ -132,27 +132,21 @@ namespace {
 // every entry whose group changed, by old index.
 std::vector<std::size_t> place_entries(std::vector<Entry>& entries, const std::vector<EntryOrder>& order,
                                        std::vector<std::pair<std::size_t, std::string>>* previous) {
-    // Index of each id held by exactly one entry; a shared id maps to none.
-    constexpr auto shared = static_cast<std::size_t>(-1);
-    std::unordered_map<std::string_view, std::size_t> by_id;
-    by_id.reserve(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        auto [it, fresh] = by_id.try_emplace(entries[i].id, i);
-        if (!fresh) it->second = shared;
-    }
+    // A shared id finds no entry.
+    EntryIds by_id(entries);
     std::vector<bool> placed(entries.size(), false);
     std::vector<std::size_t> sequence;
     sequence.reserve(entries.size());
     for (const EntryOrder& place : order) {
-        auto it = by_id.find(place.id);
-        if (it == by_id.end() || it->second == shared || placed[it->second]) continue;
-        placed[it->second] = true;
-        std::string& group = entries[it->second].group;
+        const auto index = by_id.find(place.id);
+        if (!index || placed[*index]) continue;
+        placed[*index] = true;
+        std::string& group = entries[*index].group;
         if (group != place.group) {
-            if (previous != nullptr) previous->emplace_back(it->second, group);
+            if (previous != nullptr) previous->emplace_back(*index, group);
             group = place.group;
         }
-        sequence.push_back(it->second);
+        sequence.push_back(*index);
     }
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (!placed[i]) sequence.push_back(i);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vault/entries.hpp"
+#include "vault/entry_ids.hpp"
 #include "vault/groups.hpp"
 
 namespace orv::vault {
@@ -139,6 +140,44 @@ TEST(ReorderedEntries, AnyPermutationMatchesThePlainRule) {
         }
         EXPECT_EQ(texts_of(reordered_entries(entries_of(stored), order)), expected);
     }
+}
+
+// Every id of a few thousand entries, some held by two or three entries,
+// looked up in stored order, in random order and twice, and ids of no entry:
+// each finds the one entry that holds it, or none, as a plain count says.
+TEST(EntryIds, FindsTheOneEntryOfEachIdInAnyOrder) {
+    std::vector<Entry> entries;
+    for (int i = 0; i < 3000; ++i) {
+        Entry e;
+        // Mostly ids of their own, and groups of up to three or two holders.
+        e.id = i % 7 == 0 ? "triple-" : i % 5 == 0 ? "pair-" : "id-";
+        e.id += std::to_string(i % 7 == 0 ? i / 21 : i % 5 == 0 ? i / 10 : i);
+        entries.push_back(e);
+    }
+    std::vector<std::string> asked;
+    for (const Entry& e : entries) asked.push_back(e.id);
+    std::mt19937 random(5);
+    std::vector<std::string> shuffled = asked;
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    asked.insert(asked.end(), shuffled.begin(), shuffled.end());
+    for (const char* unknown : {"", "id-", "id-99999", "id-10x"}) asked.emplace_back(unknown);
+
+    EntryIds ids(entries);
+    std::size_t shared = 0;
+    for (const std::string& id : asked) {
+        SCOPED_TRACE(id);
+        const auto holders =
+            std::count_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.id == id; });
+        const auto found = ids.find(id);
+        if (holders != 1) {
+            shared += holders > 1 ? 1 : 0;
+            EXPECT_FALSE(found);
+            continue;
+        }
+        ASSERT_TRUE(found);
+        EXPECT_EQ(entries.at(*found).id, id);
+    }
+    EXPECT_GT(shared, 500u);
 }
 
 TEST(ReorderEntries, AFailedWriteRestoresOrderAndGroups) {
