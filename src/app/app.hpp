@@ -8,6 +8,7 @@
 #include "app/bridge/command.hpp"
 #include "app/bridge/worker_pool.hpp"
 #include "app/identity.hpp"
+#include "app/settings/paths.hpp"
 #include "config/app_context.hpp"
 #include "platform/platform.hpp"
 #include "totp/session.hpp"
@@ -24,6 +25,7 @@ struct App {
     const config::AppContext& context;
     platform::Services services;
     const CommandTable commands;
+    VaultPathCache vault_path{services.folders, context};
     IdentityState identity;
     // Ends the process with the exit code and does not return (a successful
     // install_update): the program leaves its loop first, the driver exits.
@@ -32,5 +34,17 @@ struct App {
     vault::VaultState vault;
     WorkerPool workers;  // last: joined first, while everything above still lives
 };
+
+// Where the open vault's changes go: the kept location.
+inline vault::VaultLocator vault_locator(App& app) {
+    return [&app] { return app.vault_path.resolve(); };
+}
+
+// For the commands that open the vault, move it or restore it: the location
+// is read from the settings anew, and kept for the writes that follow.
+inline vault::VaultLocator fresh_vault_locator(App& app) {
+    app.vault_path.forget();
+    return vault_locator(app);
+}
 
 }  // namespace orv::app

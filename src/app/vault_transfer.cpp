@@ -63,8 +63,7 @@ Result<bool, std::string> restore_vault(App& app) {
     const auto bytes = read_file(*chosen);
     if (!bytes) return Err{internal};
     if (!vault::is_valid_backup(*bytes)) return Err{std::string(errors::bad_backup)};
-    auto restored =
-        vault::restore_vault_file(app.vault, vault_path_resolver(app.services.folders, app.context), *bytes);
+    auto restored = vault::restore_vault_file(app.vault, fresh_vault_locator(app), *bytes);
     if (!restored) return Err{std::string(vault_error_key(restored.error()))};
     return true;
 }
@@ -102,6 +101,8 @@ Result<std::string, std::string> change_vault_location(App& app) {
     const auto settings = settings_path(app.services.folders, app.context);
     if (!settings) return Err{internal};
     if (!update_settings(*settings, [&](Config& c) { c.vault_path = target.native(); })) return Err{internal};
+    // Before the write lock goes: a waiting write resolves the new location.
+    app.vault_path.forget();
 
     // Only once the setting names the copy; a failure leaves a spare copy, never none.
     if (had_file) (void)::unlink(current->c_str());

@@ -26,11 +26,6 @@ constexpr std::string_view gen_failed_key = errors::gen_failed;
 
 Outcome fail_vault(VaultError error) { return fail(vault_error_key(error)); }
 
-// Resolved anew at every use, so a moved vault takes effect at the next write.
-vault::VaultLocator vault_locator(App& app) {
-    return [&app] { return resolve_vault_path(app.services.folders, app.context); };
-}
-
 void write_item(json::Writer& w, const std::string& text) { w.string(text); }
 
 template <class T>

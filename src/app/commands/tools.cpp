@@ -62,7 +62,7 @@ Outcome import_csv(App& app, Args&) {
     if (!rows) return fail(csv_error_key(rows.error()));
     // The rows are all made before the vault is touched: the lock is held
     // only for the appends and the one write.
-    const auto where = vault_path_resolver(app.services.folders, app.context);
+    const auto where = vault_locator(app);
     if (!where()) return fail_vault(VaultError::Io);
     auto added = vault::import_entries(app.vault, where, std::move(*rows));
     return added ? ok_uint(*added) : fail_vault(added.error());

@@ -24,8 +24,7 @@ Outcome create_vault(App& app, Args& args) {
     SecretString password = args.secret("masterPassword");
     const std::string level = args.text("level");
     const bool with_recovery = args.boolean("withRecovery");
-    auto code = app.vault.create(vault_path_resolver(app.services.folders, app.context), password.view(), level,
-                                 with_recovery);
+    auto code = app.vault.create(fresh_vault_locator(app), password.view(), level, with_recovery);
     if (!code) return fail_vault(code.error());
     auto& recovery = *code;
     return recovery ? ok_secret(*recovery) : ok_null();
@@ -33,13 +32,12 @@ Outcome create_vault(App& app, Args& args) {
 
 Outcome unlock_vault(App& app, Args& args) {
     SecretString password = args.secret("masterPassword");
-    return answer(app.vault.unlock(vault_path_resolver(app.services.folders, app.context), password.view()));
+    return answer(app.vault.unlock(fresh_vault_locator(app), password.view()));
 }
 
 Outcome unlock_vault_recovery(App& app, Args& args) {
     SecretString recovery = args.secret("recovery");
-    return answer(
-        app.vault.unlock_with_recovery(vault_path_resolver(app.services.folders, app.context), recovery.view()));
+    return answer(app.vault.unlock_with_recovery(fresh_vault_locator(app), recovery.view()));
 }
 
 Outcome lock_vault(App& app, Args&) {
@@ -67,30 +65,26 @@ Outcome vault_has_recovery(App& app, Args&) {
 Outcome change_level(App& app, Args& args) {
     SecretString password = args.secret("masterPassword");
     const std::string level = args.text("level");
-    return answer(
-        app.vault.change_level(vault_path_resolver(app.services.folders, app.context), password.view(), level));
+    return answer(app.vault.change_level(vault_locator(app), password.view(), level));
 }
 
 Outcome change_master_password(App& app, Args& args) {
     SecretString current = args.secret("current");
     SecretString next = args.secret("new");
-    return answer(app.vault.change_password(vault_path_resolver(app.services.folders, app.context), current.view(),
-                                            next.view()));
+    return answer(app.vault.change_password(vault_locator(app), current.view(), next.view()));
 }
 
 Outcome reset_master_password(App& app, Args& args) {
     SecretString next = args.secret("new");
-    return answer(app.vault.reset_password(vault_path_resolver(app.services.folders, app.context), next.view()));
+    return answer(app.vault.reset_password(vault_locator(app), next.view()));
 }
 
 Outcome setup_recovery(App& app, Args&) {
-    auto code = app.vault.setup_recovery(vault_path_resolver(app.services.folders, app.context));
+    auto code = app.vault.setup_recovery(vault_locator(app));
     return code ? ok_secret(*code) : fail_vault(code.error());
 }
 
-Outcome remove_recovery(App& app, Args&) {
-    return answer(app.vault.remove_recovery(vault_path_resolver(app.services.folders, app.context)));
-}
+Outcome remove_recovery(App& app, Args&) { return answer(app.vault.remove_recovery(vault_locator(app))); }
 
 Outcome export_vault_command(App& app, Args&) {
     auto copied = app::export_vault(app);

@@ -20,9 +20,15 @@ std::optional<std::filesystem::path> resolve_vault_path(const platform::UserFold
     return *dir / default_names(ctx.identity.identifier).vault_file;
 }
 
-std::function<std::optional<std::filesystem::path>()> vault_path_resolver(const platform::UserFolders& folders,
-                                                                          const config::AppContext& ctx) {
-    return [&folders, &ctx] { return resolve_vault_path(folders, ctx); };
+std::optional<std::filesystem::path> VaultPathCache::resolve() {
+    std::lock_guard hold(mu_);
+    if (!path_) path_ = resolve_vault_path(folders_, ctx_);
+    return path_;
+}
+
+void VaultPathCache::forget() {
+    std::lock_guard hold(mu_);
+    path_.reset();
 }
 
 std::optional<std::filesystem::path> resolve_totp_path(const platform::UserFolders& folders,

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,10 +26,22 @@ DefaultNames default_names(std::string_view identifier);
 // folder cannot be determined.
 std::optional<std::filesystem::path> resolve_vault_path(const platform::UserFolders& folders,
                                                         const config::AppContext& ctx);
-// resolve_vault_path bound to `ctx`, for the vault operations that resolve
-// the location themselves (under the file's write lock).
-std::function<std::optional<std::filesystem::path>()> vault_path_resolver(const platform::UserFolders& folders,
-                                                                          const config::AppContext& ctx);
+// resolve_vault_path kept from one write to the next, so a write does not
+// read the settings file again: forgotten when the vault opens, moves or is
+// restored, and resolved anew at the next use.
+class VaultPathCache {
+public:
+    VaultPathCache(const platform::UserFolders& folders, const config::AppContext& ctx)
+        : folders_(folders), ctx_(ctx) {}
+    std::optional<std::filesystem::path> resolve();
+    void forget();
+
+private:
+    const platform::UserFolders& folders_;
+    const config::AppContext& ctx_;
+    std::mutex mu_;
+    std::optional<std::filesystem::path> path_;
+};
 // The authenticator file cannot be moved: always in the data folder.
 std::optional<std::filesystem::path> resolve_totp_path(const platform::UserFolders& folders,
                                                        const config::AppContext& ctx);

@@ -182,6 +182,26 @@ TEST_F(DataPaths, VaultPathFollowsTheSetting) {
     EXPECT_EQ(resolve_vault_path(folders, ctx), fs::path("/elsewhere/notes.dat"));
 }
 
+// Writes keep the location they first resolved: a setting changed behind
+// the program's back is read only once the kept location is forgotten.
+TEST_F(DataPaths, KeptVaultPathIsReadAgainOnlyAfterForget) {
+    TempDir dir;
+    ::setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+    config::AppContext ctx;
+    ctx.identity.identifier = "com.tavlin.app";
+    const fs::path data = dir / "com.tavlin.app";
+    VaultPathCache kept(folders, ctx);
+    EXPECT_EQ(kept.resolve(), data / "notes.dat");
+
+    Config moved;
+    moved.vault_path = "/elsewhere/notes.dat";
+    ASSERT_TRUE(save_settings(data / "config.json", moved));
+    EXPECT_EQ(kept.resolve(), data / "notes.dat");
+    kept.forget();
+    EXPECT_EQ(kept.resolve(), fs::path("/elsewhere/notes.dat"));
+    EXPECT_EQ(kept.resolve(), resolve_vault_path(folders, ctx));
+}
+
 TEST(PathText, ReplacesWhatIsNotUtf8) {
     EXPECT_EQ(path_text("/d/caf\xc3\xa9"), "/d/caf\xc3\xa9");
     EXPECT_EQ(path_text("/d/a\xff"
