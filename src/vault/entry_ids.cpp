@@ -8,6 +8,13 @@ namespace {
 
 std::uint64_t hash_of(std::string_view id) { return std::hash<std::string_view>{}(id); }
 
+// Ids longer than a string holds inline live elsewhere on the heap: asked
+// for a few entries ahead, they are in the cache when the scan gets there.
+constexpr std::size_t prefetch_distance = 8;
+void prefetch_id(const std::vector<Entry>& entries, std::size_t index) {
+    if (index < entries.size()) __builtin_prefetch(entries[index].id.data());
+}
+
 }  // namespace
 
 EntryIds::EntryIds(const std::vector<Entry>& entries)
@@ -17,6 +24,7 @@ EntryIds::EntryIds(const std::vector<Entry>& entries)
     slots_.assign(size, 0);
     mask_ = size - 1;
     for (std::size_t i = 0; i < entries.size(); ++i) {
+        prefetch_id(entries, i + prefetch_distance);
         const std::uint64_t h = hash_of(entries[i].id);
         hashes_[i] = h;
         for (std::size_t pos = h & mask_;; pos = (pos + 1) & mask_) {
@@ -36,6 +44,7 @@ EntryIds::EntryIds(const std::vector<Entry>& entries)
 
 std::optional<std::size_t> EntryIds::find(std::string_view id) {
     std::optional<std::size_t> found;
+    prefetch_id(entries_, next_ + prefetch_distance);
     if (next_ < entries_.size() && entries_[next_].id == id) {
         found = next_;
     } else {
