@@ -3,11 +3,15 @@
 //   libsodium Argon2id at the same cost (the floor);
 // - add, update, delete, reorder, list and CSV import at 1,000, 10,000 and
 //   100,000 entries, against their budgets, with the growth from one size
-//   to the next (the vaults live on /dev/shm, so a flush costs next to nothing);
+//   to the next (the vaults live on /dev/shm, so a flush costs next to nothing),
+//   and against the floor of any change: the file of that size sealed,
+//   encoded and replaced by libsodium and two system calls;
 // - resident memory of a fresh process before unlock, unlocked and locked.
 // Repetitions are interleaved at random; the table uses their medians.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sodium.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -20,6 +24,7 @@
 
 #include "app/bridge/answer_records.hpp"
 #include "common/read_file.hpp"
+#include "common/secret.hpp"
 #include "crypto/aead.hpp"
 #include "crypto/kdf.hpp"
 #include "crypto/keys.hpp"
@@ -31,6 +36,7 @@
 #include "vault/csv.hpp"
 #include "vault/entries.hpp"
 #include "vault/open_vault.hpp"
+#include "vault/vault_file.hpp"
 
 namespace orv::bench {
 
@@ -243,6 +249,39 @@ void bm_import(benchmark::State& s, int rows) {
     }
 }
 
+// What every change must do at least, whatever it changed: seal the whole
+// payload (libsodium), encode it (libsodium) and put a new file of that
+// size in place of the old one, from buffers made once. No serialisation.
+void bm_floor(benchmark::State& s, int entries) {
+    OpenFixture& f = open_fixture(entries);
+    std::string plain;
+    SecretBytes key;
+    if (!f.state.inspect([&](const vault::OpenVault& v) {
+            vault::write_vault_data(plain, v);
+            key = v.data_key;
+        })) {
+        std::abort();
+    }
+    std::vector<unsigned char> sealed(plain.size() + crypto_aead_xchacha20poly1305_ietf_ABYTES);
+    std::string text(sodium_base64_ENCODED_LEN(sealed.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+    std::array<unsigned char, crypto_aead_xchacha20poly1305_ietf_NPUBBYTES> nonce{};
+    const fs::path target = scratch_dir() / ("floor-" + std::to_string(entries));
+    const fs::path temp = scratch_dir() / ("floor-" + std::to_string(entries) + ".tmp");
+    for (auto _ : s) {
+        randombytes_buf(nonce.data(), nonce.size());
+        crypto_aead_xchacha20poly1305_ietf_encrypt(sealed.data(), nullptr,
+                                                   reinterpret_cast<const unsigned char*>(plain.data()),
+                                                   plain.size(), nullptr, 0, nullptr, nonce.data(), key.data());
+        sodium_bin2base64(text.data(), text.size(), sealed.data(), sealed.size(), sodium_base64_VARIANT_ORIGINAL);
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const bool written =
+            fd >= 0 && ::write(fd, text.data(), text.size() - 1) == static_cast<ssize_t>(text.size() - 1);
+        if (fd >= 0) ::close(fd);
+        if (!written || ::rename(temp.c_str(), target.c_str()) != 0) s.SkipWithError("floor write failed");
+    }
+    wipe(plain);
+}
+
 struct Op {
     const char* name;
     void (*fn)(benchmark::State&, int);
@@ -253,6 +292,7 @@ struct Op {
 const Op ops[] = {
     {"add", bm_add, 10, 100},         {"update", bm_update, 10, 100}, {"delete", bm_delete, 10, 100},
     {"reorder", bm_reorder, 10, 100}, {"list", bm_list, 5, 0},        {"import", bm_import, 80, 0},
+    {"floor", bm_floor, 10, 100},
 };
 
 void configure(benchmark::internal::Benchmark* b, int iterations, int repetitions) {
@@ -308,21 +348,34 @@ void print_tables(const MedianReporter& r) {
         }
     }
 
-    std::printf("\nChanges and lists (ms; ratio = time / budget, at most 1; growth = next size / this size)\n");
-    std::printf("%-8s %9s %9s %9s %9s %9s %11s %12s\n", "op", "1k ms", "10k ms", "100k ms", "10k/1k", "100k/10k",
-                "10k/budget", "100k/budget");
-    for (const Op& op : ops) {
+    std::printf(
+        "\nChanges and lists (ms; ratio = time / budget, at most 1; growth = next size / this size;\n"
+        "floor: sealing, encoding and replacing a file of the vault's size, which every change does;\n"
+        "to floor: a change's time at 10k and 100k / the floor's)\n");
+    std::printf("%-8s %9s %9s %9s %9s %9s %11s %12s %9s %10s\n", "op", "1k ms", "10k ms", "100k ms", "10k/1k",
+                "100k/10k", "10k/budget", "100k/budget", "10k/floor", "100k/floor");
+    const auto medians = [&](const char* name) {
         std::array<double, 3> ms{};
         for (std::size_t i = 0; i < change_sizes.size(); ++i) {
-            ms[i] = r.median(std::string(op.name) + "/" + std::to_string(change_sizes[i]));
+            ms[i] = r.median(std::string(name) + "/" + std::to_string(change_sizes[i]));
         }
+        return ms;
+    };
+    const std::array<double, 3> floor = medians("floor");
+    for (const Op& op : ops) {
+        const std::array<double, 3> ms = medians(op.name);
         if (ms[0] <= 0 || ms[1] <= 0 || ms[2] <= 0) continue;
         std::printf("%-8s %9.2f %9.2f %9.2f %9.2f %9.2f %11.2f", op.name, ms[0], ms[1], ms[2], ms[1] / ms[0],
                     ms[2] / ms[1], ms[1] / op.budget_10k_ms);
         if (op.budget_100k_ms > 0) {
-            std::printf(" %12.2f\n", ms[2] / op.budget_100k_ms);
+            std::printf(" %12.2f", ms[2] / op.budget_100k_ms);
         } else {
-            std::printf(" %12s\n", "-");
+            std::printf(" %12s", "-");
+        }
+        if (floor[1] > 0 && floor[2] > 0) {
+            std::printf(" %9.2f %10.2f\n", ms[1] / floor[1], ms[2] / floor[2]);
+        } else {
+            std::printf(" %9s %10s\n", "-", "-");
         }
     }
 }
