@@ -75,9 +75,9 @@ std::vector<std::vector<EntryRef>> duplicate_groups(std::vector<AuditRow> rows) 
     return groups;
 }
 
-std::vector<EntryRef> old_entry_refs(const std::vector<Entry>& entries, std::int64_t months, std::int64_t now) {
-    std::vector<EntryRef> old;
-    if (months <= 0) return old;
+void visit_old_entries(const std::vector<Entry>& entries, std::int64_t months, std::int64_t now,
+                       const std::function<void(const Entry&)>& visit) {
+    if (months <= 0) return;
     constexpr std::int64_t max = std::numeric_limits<std::int64_t>::max();
     const std::int64_t span = months > max / seconds_per_month ? max : months * seconds_per_month;
     for (const Entry& e : entries) {
@@ -85,8 +85,13 @@ std::vector<EntryRef> old_entry_refs(const std::vector<Entry>& entries, std::int
         const std::int64_t reference = e.password_modified > 0 ? e.password_modified : e.modified;
         if (reference <= 0) continue;
         // now_seconds() is never negative and reference > 0: no overflow.
-        if (now - reference > span) old.push_back({e.id, e.name});
+        if (now - reference > span) visit(e);
     }
+}
+
+std::vector<EntryRef> old_entry_refs(const std::vector<Entry>& entries, std::int64_t months, std::int64_t now) {
+    std::vector<EntryRef> old;
+    visit_old_entries(entries, months, now, [&](const Entry& e) { old.push_back({e.id, e.name}); });
     return old;
 }
 
@@ -111,9 +116,14 @@ Result<std::vector<std::vector<EntryRef>>, VaultError> find_duplicates(VaultStat
 
 Result<std::vector<EntryRef>, VaultError> find_old(VaultState& state, std::int64_t months) {
     std::vector<EntryRef> old;
-    auto done = state.inspect([&](const OpenVault& v) { old = old_entry_refs(v.entries, months, now_seconds()); });
+    auto done = visit_old(state, months, [&](const Entry& e) { old.push_back({e.id, e.name}); });
     if (!done) return Err{done.error()};
     return old;
+}
+
+Result<Done, VaultError> visit_old(VaultState& state, std::int64_t months,
+                                   const std::function<void(const Entry&)>& visit) {
+    return state.inspect([&](const OpenVault& v) { visit_old_entries(v.entries, months, now_seconds(), visit); });
 }
 
 }  // namespace orv::vault

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,9 @@ inline constexpr std::int64_t seconds_per_month = 2'592'000;
 // before `now`. A period of 0 or less gives nothing; one too large for 64
 // bits saturates and finds nothing either.
 std::vector<EntryRef> old_entry_refs(const std::vector<Entry>& entries, std::int64_t months, std::int64_t now);
+// The same entries, each handed to `visit` in stored order.
+void visit_old_entries(const std::vector<Entry>& entries, std::int64_t months, std::int64_t now,
+                       const std::function<void(const Entry&)>& visit);
 
 // The rows are copied under the state lock; the weak and duplicate audits
 // judge and hash them after it is released. Io (poisoned) or Locked.
@@ -56,5 +60,9 @@ Result<std::vector<EntryRef>, VaultError> find_weak(VaultState& state);
 Result<std::vector<std::vector<EntryRef>>, VaultError> find_duplicates(VaultState& state);
 // Scans under the lock and copies no password; the lock is checked before `months`.
 Result<std::vector<EntryRef>, VaultError> find_old(VaultState& state, std::int64_t months);
+// The same scan, `visit` run on each old entry under the lock (an answer is
+// written straight from them).
+Result<Done, VaultError> visit_old(VaultState& state, std::int64_t months,
+                                   const std::function<void(const Entry&)>& visit);
 
 }  // namespace orv::vault

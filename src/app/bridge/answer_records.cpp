@@ -1,8 +1,18 @@
 #include "app/bridge/answer_records.hpp"
 
+#include "vault/audits.hpp"
+
 namespace orv::app {
 
 namespace {
+
+// How the audits name an entry.
+void write_ref(json::Writer& w, std::string_view id, std::string_view name) {
+    w.begin_object();
+    w.key("id").string(id);
+    w.key("name").string(name);
+    w.end_object();
+}
 
 // A row's keys and punctuation with every text empty, the times at 20
 // characters, and a comma before it; the same for a custom field.
@@ -73,6 +83,16 @@ Result<std::string, vault::VaultError> entry_list_text(vault::VaultState& state)
     return out;
 }
 
+Result<std::string, vault::VaultError> old_entries_text(vault::VaultState& state, std::int64_t months) {
+    std::string out;
+    json::Writer w(out);
+    w.begin_array();
+    auto done = vault::visit_old(state, months, [&](const vault::Entry& e) { write_ref(w, e.id, e.name); });
+    if (!done) return Err{done.error()};
+    w.end_array();
+    return out;
+}
+
 Result<std::string, totp::TotpError> totp_list_text(totp::TotpState& state) {
     std::string out;
     auto done = totp::visit_totp(state, [&](const std::vector<totp::TotpEntry>& entries) {
@@ -83,12 +103,7 @@ Result<std::string, totp::TotpError> totp_list_text(totp::TotpState& state) {
     return out;
 }
 
-void write_json(json::Writer& w, const vault::EntryRef& ref) {
-    w.begin_object();
-    w.key("id").string(ref.id);
-    w.key("name").string(ref.name);
-    w.end_object();
-}
+void write_json(json::Writer& w, const vault::EntryRef& ref) { write_ref(w, ref.id, ref.name); }
 
 void write_json(json::Writer& w, const vault::PwnedCount& count) {
     w.begin_object();

@@ -20,6 +20,8 @@ namespace orv::app {
 // straight from its records.
 Result<std::string, vault::VaultError> entry_list_text(vault::VaultState& state);
 Result<std::string, totp::TotpError> totp_list_text(totp::TotpState& state);
+// find_old's answer, written the same way: the old entries' ids and names.
+Result<std::string, vault::VaultError> old_entries_text(vault::VaultState& state, std::int64_t months);
 
 // list_entries: one array of every entry without its password (secret custom
 // fields whole), its room reserved up front.

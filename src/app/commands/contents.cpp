@@ -176,7 +176,8 @@ Outcome find_duplicates(App& app, Args&) { return answer_json(vault::find_duplic
 
 Outcome find_old(App& app, Args& args) {
     const std::int64_t months = args.int64("months");
-    return answer_json(vault::find_old(app.vault, months));
+    auto text = old_entries_text(app.vault, months);
+    return text ? ok_json(std::move(*text)) : fail_vault(text.error());
 }
 
 }  // namespace
