@@ -4,14 +4,12 @@
 // - add, update, delete, reorder, list and CSV import at 1,000, 10,000 and
 //   100,000 entries, against their budgets, with the growth from one size
 //   to the next (the vaults live on /dev/shm, so a flush costs next to nothing),
-//   and against the floor of any change: the file of that size sealed,
-//   encoded and replaced by libsodium and two system calls;
+//   and against the floor of any change: the payload sealed in place and a
+//   file of the text's size put in place of the old one;
 // - resident memory of a fresh process before unlock, unlocked and locked.
 // Repetitions are interleaved at random; the table uses their medians.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <sodium.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -23,6 +21,8 @@
 #include <vector>
 
 #include "app/bridge/answer_records.hpp"
+#include "common/atomic_file.hpp"
+#include "common/base64.hpp"
 #include "common/read_file.hpp"
 #include "common/secret.hpp"
 #include "crypto/aead.hpp"
@@ -250,36 +250,42 @@ void bm_import(benchmark::State& s, int rows) {
 }
 
 // What every change must do at least, whatever it changed: seal the whole
-// payload (libsodium), encode it (libsodium) and put a new file of that
-// size in place of the old one, from buffers made once. No serialisation.
-void bm_floor(benchmark::State& s, int entries) {
-    OpenFixture& f = open_fixture(entries);
-    std::string plain;
+// payload where it lies and put a file of the text's size in place of the
+// old one, as the write does. No serialisation and no encoding. The buffers
+// are kept for the whole run, as an open vault keeps its own.
+struct FloorBuffers {
+    std::string payload;
+    std::string text;
     SecretBytes key;
-    if (!f.state.inspect([&](const vault::OpenVault& v) {
-            vault::write_vault_data(plain, v);
-            key = v.data_key;
-        })) {
-        std::abort();
+};
+
+FloorBuffers& floor_buffers(int entries) {
+    static std::map<int, std::unique_ptr<FloorBuffers>> kept;
+    auto& slot = kept[entries];
+    if (!slot) {
+        slot = std::make_unique<FloorBuffers>();
+        if (!open_fixture(entries).state.inspect([&](const vault::OpenVault& v) {
+                vault::write_vault_data(slot->payload, v);
+                slot->key = v.data_key;
+            })) {
+            std::abort();
+        }
+        slot->payload.resize(slot->payload.size() + aead_tag_size);
+        slot->text.assign(base64_length(slot->payload.size()) + 512, 'A');
     }
-    std::vector<unsigned char> sealed(plain.size() + crypto_aead_xchacha20poly1305_ietf_ABYTES);
-    std::string text(sodium_base64_ENCODED_LEN(sealed.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    std::array<unsigned char, crypto_aead_xchacha20poly1305_ietf_NPUBBYTES> nonce{};
+    return *slot;
+}
+
+void bm_floor(benchmark::State& s, int entries) {
+    FloorBuffers& b = floor_buffers(entries);
     const fs::path target = scratch_dir() / ("floor-" + std::to_string(entries));
-    const fs::path temp = scratch_dir() / ("floor-" + std::to_string(entries) + ".tmp");
+    AtomicWriteOptions options;
+    options.fallback_name = vault::vault_fallback_name;
     for (auto _ : s) {
-        randombytes_buf(nonce.data(), nonce.size());
-        crypto_aead_xchacha20poly1305_ietf_encrypt(sealed.data(), nullptr,
-                                                   reinterpret_cast<const unsigned char*>(plain.data()),
-                                                   plain.size(), nullptr, 0, nullptr, nonce.data(), key.data());
-        sodium_bin2base64(text.data(), text.size(), sealed.data(), sealed.size(), sodium_base64_VARIANT_ORIGINAL);
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        const bool written =
-            fd >= 0 && ::write(fd, text.data(), text.size() - 1) == static_cast<ssize_t>(text.size() - 1);
-        if (fd >= 0) ::close(fd);
-        if (!written || ::rename(temp.c_str(), target.c_str()) != 0) s.SkipWithError("floor write failed");
+        if (!encrypt_in_place(b.key, {reinterpret_cast<std::uint8_t*>(b.payload.data()), b.payload.size()}))
+            s.SkipWithError("encryption failed");
+        if (write_file_atomic(target, b.text, options) != AtomicWrite::Ok) s.SkipWithError("floor write failed");
     }
-    wipe(plain);
 }
 
 struct Op {
@@ -350,7 +356,7 @@ void print_tables(const MedianReporter& r) {
 
     std::printf(
         "\nChanges and lists (ms; ratio = time / budget, at most 1; growth = next size / this size;\n"
-        "floor: sealing, encoding and replacing a file of the vault's size, which every change does;\n"
+        "floor: sealing the payload and replacing a file of the vault's size, which every change does;\n"
         "to floor: a change's time at 10k and 100k / the floor's)\n");
     std::printf("%-8s %9s %9s %9s %9s %9s %11s %12s %9s %10s\n", "op", "1k ms", "10k ms", "100k ms", "10k/1k",
                 "100k/10k", "10k/budget", "100k/budget", "10k/floor", "100k/floor");
