@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/heap.hpp"
 #include "common/secret.hpp"
 
 namespace orv {
@@ -76,6 +77,7 @@ std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
     const std::size_t groups = text.size() / 4;
     std::vector<std::uint8_t> out;
     out.reserve(groups * 3);
+    advise_huge_pages(out.data(), out.capacity());
     out.resize(groups * 3 - pad);
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());
     std::uint8_t* o = out.data();

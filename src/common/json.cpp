@@ -15,6 +15,7 @@
 // record reader refuses only when it reads them.
 #include "common/json.hpp"
 
+#include "common/heap.hpp"
 #include "common/secret.hpp"
 #include "common/utf8.hpp"
 
@@ -417,6 +418,7 @@ private:
         if (!Build || !decode || !text_ok_) return true;
         p_ = start;
         out.reserve(length);
+        advise_huge_pages(out.data(), out.capacity());
         return scan_string<true>(out, length);
     }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 
+#include "common/heap.hpp"
 #include "common/json.hpp"
 #include "common/utf8.hpp"
 
@@ -308,6 +309,7 @@ private:
         // Our writer opens every entry with its id: room for all of them at
         // once, so a large vault is not moved from buffer to buffer.
         out.reserve(count_of(R"({"id":)"));
+        advise_huge_pages(out.data(), out.capacity() * sizeof(Entry));
         if (!open('[')) return false;
         if (closes(']')) return true;
         do {
