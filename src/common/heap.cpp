@@ -61,12 +61,13 @@ void prefault_heap(std::size_t bytes, const std::atomic<bool>* stop) {
 namespace detail {
 
 void advise_huge_pages(void* data, std::size_t size) {
-    const auto begin = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t first = (begin + huge_page_size - 1) & ~(huge_page_size - 1);
-    const std::uintptr_t last = (begin + size) & ~(huge_page_size - 1);
-    if (last <= first) return;
+    const std::size_t misalign = reinterpret_cast<std::uintptr_t>(data) % huge_page_size;
+    const std::size_t lead = misalign == 0 ? 0 : huge_page_size - misalign;
+    if (size <= lead) return;
+    const std::size_t whole = (size - lead) / huge_page_size * huge_page_size;
+    if (whole == 0) return;
     // A refusal (no large pages here) leaves the small ones.
-    (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    (void)::madvise(static_cast<char*>(data) + lead, whole, MADV_HUGEPAGE);
 }
 
 }  // namespace detail
