@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <sodium.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include "app/bridge/answer_records.hpp"
 #include "common/atomic_file.hpp"
 #include "common/base64.hpp"
+#include "common/json.hpp"
 #include "common/read_file.hpp"
 #include "common/secret.hpp"
 #include "crypto/aead.hpp"
@@ -70,28 +72,38 @@ void bm_unlock(benchmark::State& s, const char* level, int entries) {
     }
 }
 
-// What only the key can start: the payload decrypted where it lies and
-// read into entries, from a file already read and decoded.
-void bm_after_key(benchmark::State& s, const char* level, int entries) {
+// A vault file's payload as unlock holds it once the key is there:
+// decoded from the file and with its data key unwrapped.
+struct KeyedPayload {
+    store::SealedData sealed;
+    SecretBytes key;
+};
+
+std::optional<KeyedPayload> keyed_payload(const char* level, int entries) {
     const auto text = read_file(unlock_file(level, entries));
     const auto file = text ? store::parse_file_v2<vault::VaultKind>(*text) : std::nullopt;
     const auto wrap = file ? decode_wrap_fields(file->pw_salt, file->pw_nonce, file->pw_wrap) : std::nullopt;
     auto sealed = file ? store::decode_data(*file) : std::nullopt;
-    if (!wrap || !sealed) {
-        s.SkipWithError("unreadable file");
-        return;
-    }
+    if (!wrap || !sealed) return std::nullopt;
     auto key = unwrap_key(password, store::stored_params(*file), *wrap);
-    if (!key) {
-        s.SkipWithError("unwrap failed");
+    if (!key) return std::nullopt;
+    return KeyedPayload{std::move(*sealed), std::move(key.value())};
+}
+
+// What only the key can start: the payload decrypted where it lies and
+// read into entries, from a file already read and decoded.
+void bm_after_key(benchmark::State& s, const char* level, int entries) {
+    auto keyed = keyed_payload(level, entries);
+    if (!keyed) {
+        s.SkipWithError("unreadable file");
         return;
     }
     std::vector<std::uint8_t> buffer;
     for (auto _ : s) {
         s.PauseTiming();
-        buffer = sealed->ciphertext;
+        buffer = keyed->sealed.ciphertext;
         s.ResumeTiming();
-        auto size = decrypt_in_place(*key, sealed->nonce, buffer);
+        auto size = decrypt_in_place(keyed->key, keyed->sealed.nonce, buffer);
         auto payload =
             size ? vault::VaultKind::read_payload({reinterpret_cast<const char*>(buffer.data()), size.value()})
                  : std::nullopt;
@@ -100,6 +112,41 @@ void bm_after_key(benchmark::State& s, const char* level, int entries) {
         payload.reset();
         s.ResumeTiming();
     }
+    wipe(buffer);
+}
+
+// The floor of what only the key can start: libsodium's decryption alone
+// of the same payload (`pass` false), or one pass over its plaintext that
+// stops at every byte a reader must look at (`pass` true): quotes, escapes,
+// control characters and the bytes of multi-byte characters.
+void bm_payload_floor(benchmark::State& s, const char* level, int entries, bool pass) {
+    auto keyed = keyed_payload(level, entries);
+    std::vector<std::uint8_t> buffer;
+    if (keyed) buffer = keyed->sealed.ciphertext;
+    const auto plain = keyed ? decrypt_in_place(keyed->key, keyed->sealed.nonce, buffer)
+                             : Result<std::size_t, CryptoError>(Err{CryptoError::Decrypt});
+    if (!plain) {
+        s.SkipWithError("unreadable file");
+        return;
+    }
+    for (auto _ : s) {
+        if (pass) {
+            const auto* at = reinterpret_cast<const char*>(buffer.data());
+            const char* end = at + plain.value();
+            std::size_t stops = 0;
+            while ((at = json::ascii_run_end(at, end)) != end) {
+                ++at;
+                ++stops;
+            }
+            benchmark::DoNotOptimize(stops);
+            continue;
+        }
+        s.PauseTiming();
+        std::copy(keyed->sealed.ciphertext.begin(), keyed->sealed.ciphertext.end(), buffer.begin());
+        s.ResumeTiming();
+        if (!decrypt_in_place(keyed->key, keyed->sealed.nonce, buffer)) s.SkipWithError("decrypt failed");
+    }
+    wipe(buffer);
 }
 
 // The bare derivation, here or (`on_thread`) on a thread of its own started
@@ -323,6 +370,10 @@ void register_all() {
             configure(benchmark::RegisterBenchmark(name.c_str(), bm_unlock, level, n), 1, reps);
             const std::string after = std::string("after-key/") + level + "/" + std::to_string(n);
             configure(benchmark::RegisterBenchmark(after.c_str(), bm_after_key, level, n), 1, reps);
+            const std::string decrypt = std::string("decrypt/") + level + "/" + std::to_string(n);
+            configure(benchmark::RegisterBenchmark(decrypt.c_str(), bm_payload_floor, level, n, false), 1, reps);
+            const std::string pass = std::string("pass/") + level + "/" + std::to_string(n);
+            configure(benchmark::RegisterBenchmark(pass.c_str(), bm_payload_floor, level, n, true), 1, reps);
         }
     }
     for (const Op& op : ops) {
@@ -338,9 +389,12 @@ void print_tables(const MedianReporter& r) {
         "\nUnlock against the bare Argon2id (targets: 1.03x at 10,000 entries, 1.10x at 100,000 at normal);\n"
         "after key: the payload's decryption and reading alone, which cannot start before the key;\n"
         "floor: derive + after key; on thread: the bare derivation on a thread started for it, as unlock runs "
-        "it\n");
-    std::printf("%-8s %8s %11s %11s %10s %11s %8s %11s %10s\n", "level", "entries", "unlock ms", "derive ms",
-                "on thread", "after key", "ratio", "floor ratio", "to floor");
+        "it;\n"
+        "decrypt: libsodium's decryption alone of the payload; pass: one pass over its plaintext;\n"
+        "base: derive + decrypt + pass, the least any unlock can cost\n");
+    std::printf("%-8s %8s %10s %10s %10s %10s %8s %7s %7s %11s %9s %10s %8s\n", "level", "entries", "unlock ms",
+                "derive ms", "on thread", "after key", "decrypt", "pass", "ratio", "floor ratio", "to floor",
+                "base ratio", "to base");
     for (const char* level : levels) {
         const double derive = r.median(std::string("derive/") + level);
         const double on_thread = r.median(std::string("derive-thread/") + level);
@@ -348,9 +402,13 @@ void print_tables(const MedianReporter& r) {
             const std::string size = std::string(level) + "/" + std::to_string(n);
             const double unlock = r.median("unlock/" + size);
             const double after = r.median("after-key/" + size);
+            const double decrypt = r.median("decrypt/" + size);
+            const double pass = r.median("pass/" + size);
             if (unlock <= 0 || derive <= 0) continue;
-            std::printf("%-8s %8d %11.1f %11.1f %10.1f %11.1f %8.3f %11.3f %10.3f\n", level, n, unlock, derive,
-                        on_thread, after, unlock / derive, (derive + after) / derive, unlock / (derive + after));
+            const double base = derive + decrypt + pass;
+            std::printf("%-8s %8d %10.1f %10.1f %10.1f %10.1f %8.2f %7.2f %7.3f %11.3f %9.3f %10.3f %8.3f\n",
+                        level, n, unlock, derive, on_thread, after, decrypt, pass, unlock / derive,
+                        (derive + after) / derive, unlock / (derive + after), base / derive, unlock / base);
         }
     }
 

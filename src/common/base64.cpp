@@ -1,11 +1,10 @@
 #include "common/base64.hpp"
 
-#include <sodium.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
 
+#include "common/heap.hpp"
 #include "common/secret.hpp"
 
 namespace orv {
@@ -60,6 +59,14 @@ void append_encoded(std::string& out, const std::uint8_t* data, std::size_t size
     out.append(tail, pad ? 4 : rest + 1);
 }
 
+// The value of each alphabet character; 0xFF for every other byte.
+constexpr auto decode_table = [] {
+    std::array<std::uint8_t, 256> table{};
+    table.fill(0xFF);
+    for (std::uint8_t i = 0; i < 64; ++i) table[static_cast<unsigned char>(standard_alphabet[i])] = i;
+    return table;
+}();
+
 }  // namespace
 
 void base64_append(std::string& out, const std::uint8_t* data, std::size_t size) {
@@ -84,17 +91,39 @@ std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
     // Padding is mandatory, so only whole groups of four can be valid.
     if (text.size() % 4 != 0) return std::nullopt;
     if (text.empty()) return std::vector<std::uint8_t>{};
-    std::vector<std::uint8_t> out(text.size() / 4 * 3);
-    std::size_t len = 0;
-    // No ignore set and no end pointer: libsodium then refuses any byte
-    // outside the alphabet, wrong padding, non-zero leftover bits and
-    // anything after the last group.
-    if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), nullptr, &len, nullptr,
-                          sodium_base64_VARIANT_ORIGINAL) != 0) {
+    // Only the last group may end in "=" or "==".
+    const std::size_t pad = text.back() != '=' ? 0 : text[text.size() - 2] == '=' ? 2 : 1;
+    const std::size_t groups = text.size() / 4;
+    std::vector<std::uint8_t> out;
+    out.reserve(groups * 3);
+    advise_huge_pages(out.data(), out.capacity());
+    out.resize(groups * 3 - pad);
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    std::uint8_t* o = out.data();
+    // Any character outside the alphabet ("=" included) sets bit 6 or 7.
+    std::uint32_t seen = 0;
+    for (std::size_t g = 1; g < groups; ++g, in += 4, o += 3) {
+        const std::uint32_t a = decode_table[in[0]], b = decode_table[in[1]], c = decode_table[in[2]],
+                            d = decode_table[in[3]];
+        seen |= a | b | c | d;
+        const std::uint32_t v = a << 18 | b << 12 | c << 6 | d;
+        o[0] = static_cast<std::uint8_t>(v >> 16);
+        o[1] = static_cast<std::uint8_t>(v >> 8);
+        o[2] = static_cast<std::uint8_t>(v);
+    }
+    const std::uint32_t a = decode_table[in[0]], b = decode_table[in[1]];
+    const std::uint32_t c = pad < 2 ? decode_table[in[2]] : 0, d = pad < 1 ? decode_table[in[3]] : 0;
+    seen |= a | b | c | d;
+    const std::uint32_t v = a << 18 | b << 12 | c << 6 | d;
+    // The bits past the last whole byte must be zero.
+    const bool leftover = (pad == 1 && (c & 3) != 0) || (pad == 2 && (b & 15) != 0);
+    if ((seen & 0xC0) != 0 || leftover) {
         wipe(out);  // a rejected text may still have been partly decoded
         return std::nullopt;
     }
-    out.resize(len);
+    o[0] = static_cast<std::uint8_t>(v >> 16);
+    if (pad < 2) o[1] = static_cast<std::uint8_t>(v >> 8);
+    if (pad < 1) o[2] = static_cast<std::uint8_t>(v);
     return out;
 }
 

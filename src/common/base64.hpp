@@ -9,8 +9,9 @@
 
 namespace orv {
 
-// The encoders are plain table lookups, not constant-time: they are for
-// public bytes only (ciphertexts, nonces, salts, wrapped keys, ids, digests).
+// The encoders and the decoder are plain table lookups, not constant-time:
+// they are for public bytes only (ciphertexts, nonces, salts, wrapped keys,
+// ids, digests).
 
 // Standard alphabet, padded with "=" to a multiple of four characters.
 std::string base64_encode(const std::uint8_t* data, std::size_t size);

@@ -15,6 +15,7 @@
 // record reader refuses only when it reads them.
 #include "common/json.hpp"
 
+#include "common/heap.hpp"
 #include "common/secret.hpp"
 #include "common/utf8.hpp"
 
@@ -417,6 +418,7 @@ private:
         if (!Build || !decode || !text_ok_) return true;
         p_ = start;
         out.reserve(length);
+        advise_huge_pages(out.data(), out.capacity());
         return scan_string<true>(out, length);
     }
 
@@ -435,11 +437,7 @@ private:
         for (;;) {
             // Copy a run of plain ASCII at once.
             const char* run = p_;
-            while (p_ != end_) {
-                const auto b = static_cast<unsigned char>(*p_);
-                if (b < 0x20 || b == '"' || b == '\\' || b >= 0x80) break;
-                ++p_;
-            }
+            p_ = ascii_run_end(p_, end_);
             if (p_ != run) {
                 if constexpr (Emit) {
                     out.append(run, static_cast<std::size_t>(p_ - run));
@@ -591,20 +589,6 @@ void wipe(Value& value) {
 }
 
 namespace {
-
-// Whether any of the 8 bytes of `w` is a control character, '"' or '\\'
-// (the word-level answers of these bit tricks are exact).
-bool needs_escape(std::uint64_t w) {
-    constexpr std::uint64_t ones = 0x0101010101010101;
-    constexpr std::uint64_t highs = 0x8080808080808080;
-    // A byte equal to c is a zero byte of w ^ c; a zero byte is one below 1.
-    const std::uint64_t quote = w ^ (ones * '"');
-    const std::uint64_t backslash = w ^ (ones * '\\');
-    const std::uint64_t control = (w - ones * 0x20) & ~w;
-    const std::uint64_t quote_hit = (quote - ones) & ~quote;
-    const std::uint64_t backslash_hit = (backslash - ones) & ~backslash;
-    return ((control | quote_hit | backslash_hit) & highs) != 0;
-}
 
 bool plain_byte(unsigned char b) { return b >= 0x20 && b != '"' && b != '\\'; }
 

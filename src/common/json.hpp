@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,38 @@
 #include <vector>
 
 namespace orv::json {
+
+// Whether any of the 8 bytes of `w` is a control character, '"' or '\\'
+// (the word-level answers of these bit tricks are exact).
+inline bool needs_escape(std::uint64_t w) {
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highs = 0x8080808080808080;
+    // A byte equal to c is a zero byte of w ^ c; a zero byte is one below 1.
+    const std::uint64_t quote = w ^ (ones * '"');
+    const std::uint64_t backslash = w ^ (ones * '\\');
+    const std::uint64_t control = (w - ones * 0x20) & ~w;
+    const std::uint64_t quote_hit = (quote - ones) & ~quote;
+    const std::uint64_t backslash_hit = (backslash - ones) & ~backslash;
+    return ((control | quote_hit | backslash_hit) & highs) != 0;
+}
+
+// The first byte from `p` on that ends a run of plain ASCII string text (a
+// quote, a backslash, a control character or any byte of 0x80 and above),
+// or `end`. Eight bytes at a time: a stored file's Base64 runs for
+// megabytes, and texts make up most of a payload.
+inline const char* ascii_run_end(const char* p, const char* end) {
+    constexpr std::uint64_t highs = 0x8080808080808080;
+    for (std::uint64_t w; end - p >= 8; p += 8) {
+        std::memcpy(&w, p, sizeof w);
+        if ((w & highs) != 0 || needs_escape(w)) break;
+    }
+    while (p != end) {
+        const auto b = static_cast<unsigned char>(*p);
+        if (b < 0x20 || b == '"' || b == '\\' || b >= 0x80) break;
+        ++p;
+    }
+    return p;
+}
 
 // Unread: only from parse_for_records, a value that may be skipped but not
 // read (a container beyond max_depth, a text or an object key that is not

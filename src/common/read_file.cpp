@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <cerrno>
 
+#include "common/heap.hpp"
 #include "common/secret.hpp"
 
 namespace orv {
@@ -35,7 +36,10 @@ std::optional<std::string> read_file(const std::filesystem::path& path) {
         const std::size_t used = out.size();
         // The rest of the size told, or as much again once the file has grown past it.
         const std::size_t want = used < room ? room - used : used;
-        if (out.capacity() - used < want) reserve_wiping(out, want);
+        if (out.capacity() - used < want) {
+            reserve_wiping(out, want);
+            advise_huge_pages(out.data() + used, out.capacity() - used);
+        }
         out.resize(out.capacity());
         const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
         out.resize(used + static_cast<std::size_t>(n > 0 ? n : 0));

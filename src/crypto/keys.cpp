@@ -44,12 +44,14 @@ Result<SecretBytes, UnwrapError> unwrap_key(std::string_view password, const Kdf
 }
 
 Result<SecretBytes, UnwrapError> unwrap_key_beside(std::string_view password, const KdfParams& params,
-                                                   const KeyWrap& wrap, const std::function<void()>& meanwhile) {
+                                                   const KeyWrap& wrap, const std::function<void()>& meanwhile,
+                                                   std::atomic<bool>* derived) {
     std::optional<Result<SecretBytes, UnwrapError>> key;
     std::thread worker;
     try {
         worker = std::thread([&] {
             key.emplace(unwrap_key(password, params, wrap));
+            if (derived != nullptr) derived->store(true, std::memory_order_relaxed);
             wipe_stack();  // the derivation's state, below this frame
         });
     } catch (const std::system_error&) {

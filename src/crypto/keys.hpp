@@ -1,6 +1,7 @@
 // Wrapping of a store's data key under a password or recovery code.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -38,9 +39,11 @@ Result<SecretBytes, UnwrapError> unwrap_key(std::string_view password, const Kdf
 
 // unwrap_key on a thread of its own while `meanwhile` runs on this one, so
 // work that does not need the key hides behind the derivation; on this
-// thread alone when no other can start.
+// thread alone when no other can start. `derived`, when given, is set once
+// the other thread has its answer, for work that may stop there.
 Result<SecretBytes, UnwrapError> unwrap_key_beside(std::string_view password, const KdfParams& params,
-                                                   const KeyWrap& wrap, const std::function<void()>& meanwhile);
+                                                   const KeyWrap& wrap, const std::function<void()>& meanwhile,
+                                                   std::atomic<bool>* derived = nullptr);
 
 // Strict Base64 of the three stored strings; lengths are taken as they come.
 std::optional<KeyWrap> decode_wrap_fields(std::string_view salt, std::string_view nonce, std::string_view wrapped);

@@ -84,6 +84,8 @@ auto StoreState<Kind>::try_unlock(const Locator& where, std::string_view passwor
     std::optional<FileV2<Kind>> file;
     std::optional<KeyWrap> wrap;
     std::optional<SealedData> sealed;
+    const bool beside = head && head_wrap;
+    std::atomic<bool> derived{false};
     const auto load = [&] {
         bytes = read_file(*path);
         if (!bytes) return;
@@ -97,10 +99,14 @@ auto StoreState<Kind>::try_unlock(const Locator& where, std::string_view passwor
         if (!file) return;
         wrap = decode_wrap_fields(file->pw_salt, file->pw_nonce, file->pw_wrap);
         if (wrap) sealed = decode_data(*file);
+        // The records read from the payload take about twice its size; the
+        // first touch of fresh pages is most of their cost, paid here while
+        // the key derives rather than after.
+        if (sealed && beside) prefault_heap(2 * sealed->ciphertext.size(), &derived);
     };
     std::optional<Result<SecretBytes, UnwrapError>> early_key;
-    if (head && head_wrap) {
-        early_key = unwrap_key_beside(password, stored_params(*head), *head_wrap, load);
+    if (beside) {
+        early_key = unwrap_key_beside(password, stored_params(*head), *head_wrap, load, &derived);
     } else {
         load();
     }

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <limits>
 
+#include "common/heap.hpp"
+#include "common/json.hpp"
 #include "common/utf8.hpp"
 
 namespace orv::vault {
@@ -81,12 +83,8 @@ private:
         skip_ws();
         if (p_ == end_ || *p_ != '"') return false;
         const char* start = ++p_;
-        while (p_ != end_ && *p_ != '"') {
-            const auto b = static_cast<unsigned char>(*p_);
-            if (b < 0x20 || b == '\\' || b >= 0x80) return false;
-            ++p_;
-        }
-        if (p_ == end_) return false;
+        p_ = json::ascii_run_end(p_, end_);
+        if (p_ == end_ || *p_ != '"') return false;
         out = {start, static_cast<std::size_t>(p_ - start)};
         ++p_;
         skip_ws();
@@ -124,13 +122,15 @@ private:
         bool wide = false;
         const char* q = start;
         for (;;) {
+            q = json::ascii_run_end(q, end_);
             if (q == end_) return false;
             const auto b = static_cast<unsigned char>(*q);
             if (b == '"') break;
             if (b < 0x20) return false;
-            if (b >= 0x80) wide = true;
-            if (b == '\\') {
-                escaped = true;
+            if (b >= 0x80) {
+                wide = true;
+            } else {
+                escaped = true;  // a backslash: the byte after it is taken as it is here
                 if (++q == end_) return false;
             }
             ++q;
@@ -146,7 +146,11 @@ private:
         out.reserve(raw.size());
         for (const char* r = start; r != q;) {
             if (*r != '\\') {
-                out.push_back(*r++);
+                // The run up to the next escape at once.
+                const auto* stop = static_cast<const char*>(std::memchr(r, '\\', static_cast<std::size_t>(q - r)));
+                const char* run_end = stop != nullptr ? stop : q;
+                out.append(r, static_cast<std::size_t>(run_end - r));
+                r = run_end;
                 continue;
             }
             ++r;
@@ -305,6 +309,7 @@ private:
         // Our writer opens every entry with its id: room for all of them at
         // once, so a large vault is not moved from buffer to buffer.
         out.reserve(count_of(R"({"id":)"));
+        advise_huge_pages(out.data(), out.capacity() * sizeof(Entry));
         if (!open('[')) return false;
         if (closes(']')) return true;
         do {
@@ -313,12 +318,20 @@ private:
         return !failed_;
     }
 
+    // Found by its first byte, which is rarer in a payload than any other of it.
     std::size_t count_of(std::string_view needle) const {
         std::size_t n = 0;
-        for (const char* at = p_;; ++n) {
-            const void* found = ::memmem(at, static_cast<std::size_t>(end_ - at), needle.data(), needle.size());
-            if (!found) return n;
-            at = static_cast<const char*>(found) + needle.size();
+        for (const char* at = p_;;) {
+            const auto* found =
+                static_cast<const char*>(std::memchr(at, needle[0], static_cast<std::size_t>(end_ - at)));
+            if (found == nullptr) return n;
+            if (static_cast<std::size_t>(end_ - found) >= needle.size() &&
+                std::memcmp(found, needle.data(), needle.size()) == 0) {
+                ++n;
+                at = found + needle.size();
+            } else {
+                at = found + 1;
+            }
         }
     }
 

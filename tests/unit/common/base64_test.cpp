@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/random.hpp"
@@ -149,6 +151,59 @@ TEST(Base64, StrictDecodeRejects) {
     // An embedded NUL does not end the text.
     EXPECT_FALSE(base64_decode(std::string_view("Zm9v\0AAA", 8)).has_value());
     EXPECT_FALSE(base64_decode(std::string_view("Zg==\0", 5)).has_value());
+}
+
+// libsodium's strict decoder as the reference: what it accepts, and the bytes.
+std::optional<std::vector<std::uint8_t>> sodium_decoded(std::string_view text) {
+    std::vector<std::uint8_t> out(text.size() / 4 * 3 + 3);
+    std::size_t len = 0;
+    if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), nullptr, &len, nullptr,
+                          sodium_base64_VARIANT_ORIGINAL) != 0) {
+        return std::nullopt;
+    }
+    out.resize(len);
+    return out;
+}
+
+TEST(Base64, DecoderAgreesWithLibsodiumOnShortTexts) {
+    // Every group of four over a few alphabet characters (both kinds of
+    // leftover bits), "=" and bytes outside the alphabet, alone, before and
+    // after a whole group, and every text of up to three characters.
+    const std::string chars = "AQgh+/=-\n";
+    std::vector<std::string> texts = {""};
+    for (std::size_t len = 1; len <= 4; ++len) {
+        for (std::size_t i = 0, end = texts.size(); i < end; ++i) {
+            if (texts[i].size() != len - 1) continue;
+            for (char c : chars) texts.push_back(texts[i] + c);
+        }
+    }
+    for (const auto& t : texts) {
+        for (const std::string& text : {t, "QUFB" + t, t + "QUFB"}) {
+            SCOPED_TRACE(text);
+            ASSERT_EQ(base64_decode(text), sodium_decoded(text));
+        }
+    }
+}
+
+TEST(Base64, DecoderAgreesWithLibsodiumOnAlteredEncodings) {
+    // Encodings of every length up to a few groups, each with one byte
+    // replaced in turn at the start, the middle and the last group.
+    for (std::size_t n = 0; n <= 40; ++n) {
+        std::vector<std::uint8_t> data(n);
+        ASSERT_TRUE(random_bytes(data.data(), data.size()));
+        const std::string text = base64_encode(data);
+        ASSERT_EQ(base64_decode(text), data);
+        for (std::size_t at :
+             {std::size_t{0}, text.size() / 2, text.size() - 4, text.size() - 2, text.size() - 1}) {
+            if (at >= text.size()) continue;
+            for (char c : {'=', 'A', '/', '*', '\0', ' '}) {
+                std::string altered = text;
+                altered[at] = c;
+                SCOPED_TRACE(altered);
+                ASSERT_EQ(base64_decode(altered), sodium_decoded(altered));
+            }
+        }
+    }
 }
 
 TEST(Base64, UrlSafeWithoutPadding) {

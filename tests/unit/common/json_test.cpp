@@ -523,6 +523,35 @@ TEST(JsonParseForRecords, TextsThatAreNotUnicodeAreLeftUnread) {
 
 // ---------------------------------------------------------------- wipe
 
+TEST(JsonScan, AsciiRunEndsAtTheFirstByteAReaderMustLookAt) {
+    // Each byte that ends a run, at every place in and around the words the
+    // scan reads at once, after each kind of plain byte.
+    const unsigned char stops[] = {'"', '\\', 0x00, 0x1F, 0x80, 0xC3, 0xFF};
+    const char fillers[] = {' ', '!', '#', '[', ']', '~', 0x7F, 'A'};
+    for (char filler : fillers) {
+        for (std::size_t len = 0; len <= 25; ++len) {
+            const std::string plain(len, filler);
+            EXPECT_EQ(ascii_run_end(plain.data(), plain.data() + len), plain.data() + len) << len;
+            for (unsigned char stop : stops) {
+                for (std::size_t at = 0; at < len; ++at) {
+                    std::string text = plain;
+                    text[at] = static_cast<char>(stop);
+                    if (at + 1 < len) text[len - 1] = static_cast<char>(stop);
+                    SCOPED_TRACE(testing::Message() << "filler " << int(filler) << " stop " << int(stop) << " at "
+                                                    << at << " of " << len);
+                    EXPECT_EQ(ascii_run_end(text.data(), text.data() + len), text.data() + at);
+                }
+            }
+        }
+    }
+    // Every other byte below 0x80 is plain.
+    std::string all;
+    for (int b = 0x20; b < 0x80; ++b) {
+        if (b != '"' && b != '\\') all.push_back(static_cast<char>(b));
+    }
+    EXPECT_EQ(ascii_run_end(all.data(), all.data() + all.size()), all.data() + all.size());
+}
+
 TEST(JsonWipe, EmptiesEveryString) {
     auto v = parse(
         "{\"secret key\":\"hunter2 is a long password text\",\"list\":[\"a\",{\"k\":\"v\"},[\"deep\"]],"

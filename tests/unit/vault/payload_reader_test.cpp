@@ -49,6 +49,12 @@ TEST(PayloadReader, AgreesWithTheStrictReader) {
          one(R"("id":"a\"b\\c\/d","name":"caf\u00e9 \ud83d\ude00 \u0000","username":"\b\f\n\r\t",)"
              "\"password\":\"pa\xc3\xa9ss\\u20ac\",\"url\":\"\",\"note\":\"\xf0\x9f\x98\x80\""),
          true, true},
+        {"long runs between escapes and wide characters",
+         one(R"("id":"0123456789\"abcdefghijklmnop\\qrstuvw\u00e9xyz0123456789\n",)"
+             "\"name\":\"abcdefghijklmnopqrstuvwxyz\xc3\xa9"
+             "0123456789abcdefghij\",\"username\":\"\\\\\\\\\","
+             R"("password":"{\"id\":\"not an entry\"}","url":"w","note":"t")"),
+         true, true},
         {"spaces everywhere, groups first",
          " {\r\n \"groups\" : [ \"A\" , \"B\" ] ,\t\"fav_groups\":[ ],\"entries\" : [ { " + six +
              " , \"fields\" : [ ] } , {" + six + "} ] } \n",
