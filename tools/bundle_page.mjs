@@ -29,6 +29,8 @@ await build({
   format: 'esm',
   charset: 'utf8',
   legalComments: 'none',
+  // Less to decompress, hand over and parse before the first frame.
+  minify: true,
   logLevel: 'warning',
   plugins: [textTableApart],
 });

@@ -47,6 +47,7 @@ from conftest import BUILD, PROGRAM, FakeWatcher, Home  # noqa: E402
 
 FLOOR = BUILD / "bench" / "host" / "orvane-floor"
 PAGE = ROOT / "ui" / "index.html"
+PSS_TARGET = 1.05  # the program's PSS to the floor's
 WINDOW_LINE = r'\s*(0x[0-9a-f]+) .*\("[^"]*" "{cls}"\)\s+(\d+)x(\d+)'
 
 
@@ -210,13 +211,24 @@ def print_table(program, floor, page_floor, peer):
     print(head)
     for key, label, unit, target in (("shown", "window shown", "ms", None),
                                      ("painted", "first paint", "ms", 1.15),
-                                     ("pss", "PSS, all processes", "MB", 1.05)):
+                                     ("pss", "PSS, all processes", "MB", PSS_TARGET)):
         row = f"{label + ' (' + unit + ')':24}" + "".join(f"{med(s, key):12.1f}" for s in cols)
         ratio = med(program, key) / med(floor, key)
         row += f"{ratio:10.2f}" + (f"{'<= ' + str(target):>10}" if target else f"{'':10}")
         row += f"{med(program, key) / med(page_floor, key):10.2f}"
         if target:
             row += "  met" if ratio <= target else "  NOT met"
+        print(row)
+    # PSS shared with another developer's WebKit processes is too low: the same medians over the runs that
+    # had the machine's WebKit to themselves, when each subject had some.
+    alone = {s.name: [r["pss"] for r in s.results if not r["others"]] for s in cols}
+    if all(alone.values()):
+        ratio = statistics.median(alone[program.name]) / statistics.median(alone[floor.name])
+        row = f"{'PSS, runs alone (MB)':24}" + "".join(f"{statistics.median(alone[s.name]):12.1f}" for s in cols)
+        row += f"{ratio:10.2f}{'<= ' + str(PSS_TARGET):>10}"
+        row += f"{statistics.median(alone[program.name]) / statistics.median(alone[page_floor.name]):10.2f}"
+        row += ("  met" if ratio <= PSS_TARGET else "  NOT met") + " (runs: " + ", ".join(
+            f"{len(alone[s.name])}" for s in cols) + ")"
         print(row)
     gap = statistics.median(r["painted"] - r["shown"] for r in program.results)
     print(f"{'blank (paint - shown)':24}" + "".join(

@@ -1,6 +1,5 @@
 #include "net/https.hpp"
 
-#include <curl/curl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,10 +7,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 #include "common/read_file.hpp"
+#include "net/curl_library.hpp"
 
 namespace orv::net {
 
@@ -19,16 +18,13 @@ namespace {
 
 std::atomic<long> stall_cap_seconds{0};  // 0: no cap
 
-void global_init() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 struct EasyDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+    const CurlLibrary* lib;
+    void operator()(CURL* c) const { lib->easy_cleanup(c); }
 };
 struct ListDeleter {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+    const CurlLibrary* lib;
+    void operator()(curl_slist* l) const { lib->slist_free_all(l); }
 };
 
 bool starts_with_nocase(std::string_view text, std::string_view prefix) {
@@ -55,6 +51,7 @@ bool has_body(long code) { return code != 204 && code != 304; }
 
 // What one transfer learns along the way; the callbacks fill it in.
 struct Transfer {
+    const CurlLibrary* lib = nullptr;
     CURL* curl = nullptr;
     const BodySink* sink = nullptr;
     std::size_t max_body = 0;
@@ -95,7 +92,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
         t.block_framed = true;
     } else if (line == "\r\n" || line == "\n") {
         long code = 0;
-        curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &code);
+        t.lib->easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &code);
         if (code >= 200 && !(follows(code) && t.block_has_location)) {
             t.headers_done = true;
             t.status = code;
@@ -152,25 +149,27 @@ HttpsError failure(HttpsFailure kind, const Transfer& t, std::string detail) {
 }
 
 Result<long, HttpsError> perform(const HttpsRequest& request, const BodySink& sink) {
-    global_init();
     Transfer t;
     t.sink = &sink;
     t.max_body = request.max_body;
+    const CurlLibrary* lib = curl_library();
+    if (lib == nullptr) return Err(failure(HttpsFailure::Request, t, "libcurl cannot be loaded"));
+    t.lib = lib;
 
     auto roots = extra_roots();
     if (!roots) return Err(failure(HttpsFailure::Request, t, roots.error()));
 
-    std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
+    std::unique_ptr<CURL, EasyDeleter> curl(lib->easy_init(), EasyDeleter{lib});
     if (!curl) return Err(failure(HttpsFailure::Request, t, "curl_easy_init failed"));
     t.curl = curl.get();
     CURL* c = curl.get();
 
-    std::unique_ptr<curl_slist, ListDeleter> headers;
+    std::unique_ptr<curl_slist, ListDeleter> headers(nullptr, ListDeleter{lib});
     for (const auto& [name, value] : request.headers) {
         std::string line = name;
         line += ": ";
         line += value;
-        curl_slist* next = curl_slist_append(headers.get(), line.c_str());
+        curl_slist* next = lib->slist_append(headers.get(), line.c_str());
         if (next == nullptr) return Err(failure(HttpsFailure::Request, t, "out of memory"));
         static_cast<void>(headers.release());  // next holds the old list
         headers.reset(next);
@@ -182,38 +181,38 @@ Result<long, HttpsError> perform(const HttpsRequest& request, const BodySink& si
     }
     t.last_byte = std::chrono::steady_clock::now();
 
-    curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, request.max_redirects);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_timeout.count() * 1000));
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM for resolver time-outs
-    curl_easy_setopt(c, CURLOPT_USERAGENT, "Orvane");
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    lib->easy_setopt(c, CURLOPT_URL, request.url.c_str());
+    lib->easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    lib->easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+    lib->easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    lib->easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    lib->easy_setopt(c, CURLOPT_MAXREDIRS, request.max_redirects);
+    lib->easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_timeout.count() * 1000));
+    lib->easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    lib->easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+    lib->easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+    lib->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM for resolver time-outs
+    lib->easy_setopt(c, CURLOPT_USERAGENT, "Orvane");
+    lib->easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib->easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     // No CURLOPT_MAXFILESIZE: it fails at the Content-Length line, before the
     // headers are in and the status known; on_body keeps the cap instead.
-    if (headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    if (headers) lib->easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
     curl_blob blob{};
     if (auto& pem = *roots) {
         blob.data = pem->data();
         blob.len = pem->size();
         blob.flags = CURL_BLOB_NOCOPY;
-        curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &blob);
+        lib->easy_setopt(c, CURLOPT_CAINFO_BLOB, &blob);
     } else {
-        curl_easy_setopt(c, CURLOPT_CAINFO, system_ca_bundle);
+        lib->easy_setopt(c, CURLOPT_CAINFO, system_ca_bundle);
     }
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    lib->easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
+    lib->easy_setopt(c, CURLOPT_HEADERDATA, &t);
+    lib->easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
+    lib->easy_setopt(c, CURLOPT_WRITEDATA, &t);
 
-    const CURLcode rc = curl_easy_perform(c);
+    const CURLcode rc = lib->easy_perform(c);
     if (rc == CURLE_OK) {
         // libcurl takes a close in the middle of the headers for a complete
         // answer; it is not one.
@@ -223,7 +222,7 @@ Result<long, HttpsError> perform(const HttpsRequest& request, const BodySink& si
         if (!t.body_framed) return Err(failure(HttpsFailure::Body, t, "body ended by a close, without a length"));
         return t.status;
     }
-    std::string detail = curl_easy_strerror(rc);
+    std::string detail = lib->easy_strerror(rc);
     if (t.too_large) return Err(failure(HttpsFailure::TooLarge, t, detail));
     if (t.sink_refused) return Err(failure(HttpsFailure::Sink, t, detail));
     if (t.stalled) return Err(failure(HttpsFailure::Stalled, t, "no byte for the stall time"));

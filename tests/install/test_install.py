@@ -108,7 +108,9 @@ def test_package_names_its_version_and_the_libraries_the_binary_needs(package, i
     binary = tmp_path / "usr" / "bin" / "orvane"
     libraries = needed_libraries(binary)
     assert "libwebkit2gtk-4.1.so.0" in libraries and "libsodium.so.23" in libraries
-    owners = {lib: owning_package(lib) for lib in libraries}
+    # libcurl is opened at the first transfer, not at start, so Depends names it apart.
+    assert "libcurl.so.4" not in libraries
+    owners = {lib: owning_package(lib) for lib in libraries + ["libcurl.so.4"]}
     missing = {lib: pkg for lib, pkg in owners.items() if pkg not in depends}
     assert not missing, f"Depends {fields['Depends']!r} lacks {missing}"
     assert "xdg-utils" in fields["Recommends"]

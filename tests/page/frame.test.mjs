@@ -49,6 +49,20 @@ describe('start-up and routing', () => {
       });
     }));
 
+  test('start-up fetches each of its files once, both scripts among them', () =>
+    withPage({}, async (s) => {
+      await s.screen('screen-create');
+      await s.page.evaluate(() => document.fonts.ready.then(() => undefined));
+      // The browser asks for a favicon by itself, once per page it opens.
+      const served = s.relay.served().filter((p) => p !== '/favicon.ico');
+      assert.deepEqual(served.filter((p) => p.endsWith('.js')).sort(), ['/i18n.js', '/main.js']);
+      assert.deepEqual(
+        served.filter((p, i) => served.indexOf(p) !== i),
+        [],
+        `fetched twice in ${served}`,
+      );
+    }));
+
   // Each store state leads to one screen, after exactly these questions.
   const ROUTES = [
     {

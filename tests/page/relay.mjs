@@ -101,6 +101,7 @@ export class Backend {
 export async function startRelay(backend) {
   const calls = [];
   const windowOps = [];
+  const served = [];
   const readBody = (req) =>
     new Promise((resolve) => {
       const chunks = [];
@@ -131,6 +132,7 @@ export async function startRelay(backend) {
       reply(res, 200, 'text/html', '<!doctype html><title>blank</title>', { 'Content-Security-Policy': CSP });
       return;
     }
+    served.push(url.pathname);
     let file;
     const name = decodeURIComponent(url.pathname).replace(/^\/+/, '') || 'index.html';
     if (name.startsWith('fonts/') && FONTS[name.slice(6)]) file = path.join(FONTSOURCE, FONTS[name.slice(6)]);
@@ -149,6 +151,8 @@ export async function startRelay(backend) {
     calls: () => [...calls].sort(bySeq).map(({ name, args }) => ({ name, args })),
     names: () => [...calls].sort(bySeq).map((c) => c.name),
     windowOps: () => [...windowOps].sort(bySeq).map((w) => w.op),
+    /** The page's own files as requested, in order. */
+    served: () => [...served],
     close: () =>
       new Promise((resolve) => {
         server.closeAllConnections();

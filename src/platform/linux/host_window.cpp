@@ -172,24 +172,25 @@ bool HostWindow::set_title(const std::string& title) {
 }
 
 bool HostWindow::set_icon(const std::string& icon) {
-    return run_on_main([&] {
-        // Each refresh of the workspace sends the level's icon again; scaling
-        // it anew on this thread would hold up the answers the page awaits.
-        if (icon == icon_) return true;
-        GdkPixbuf* full = icon_pixbuf(icon);
-        if (full == nullptr) return false;
-        GList* list = nullptr;
-        for (int size : icon_sizes) {
-            if (GdkPixbuf* scaled = gdk_pixbuf_scale_simple(full, size, size, GDK_INTERP_BILINEAR))
-                list = g_list_append(list, scaled);
-        }
-        g_object_unref(full);
-        if (list == nullptr) return false;
+    // Each refresh of the workspace sends the level's icon again: the same one is not decoded anew.
+    if (run_on_main([&] { return icon == icon_; })) return true;
+    // Decoded and scaled on the caller's thread: the main thread is busy
+    // serving the page and its first frames when the first icon comes.
+    GdkPixbuf* full = icon_pixbuf(icon);
+    if (full == nullptr) return false;
+    GList* list = nullptr;
+    for (int size : icon_sizes) {
+        if (GdkPixbuf* scaled = gdk_pixbuf_scale_simple(full, size, size, GDK_INTERP_BILINEAR))
+            list = g_list_append(list, scaled);
+    }
+    g_object_unref(full);
+    if (list == nullptr) return false;
+    run_on_main([&] {
         gtk_window_set_icon_list(GTK_WINDOW(window_), list);
-        g_list_free_full(list, g_object_unref);
         icon_ = icon;
-        return true;
     });
+    g_list_free_full(list, g_object_unref);
+    return true;
 }
 
 void HostWindow::show() {

@@ -78,7 +78,9 @@ void DesktopTray::set_tooltip(const std::string& tooltip) {
 }
 
 void DesktopTray::set_tray_icon(const std::string& icon) {
-    run_on_main([&] { set_image(icon_pixbuf(icon)); });
+    // Decoded on the caller's thread, which may be a worker; the main thread only swaps it in.
+    GdkPixbuf* image = icon_pixbuf(icon);
+    run_on_main([&] { set_image(image); });
 }
 
 }  // namespace orv::platform::linux_host
