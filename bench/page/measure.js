@@ -196,6 +196,10 @@ window.orvaneBench = (() => {
           `${median(floors.map((f) => f.parse)).toFixed(1)} ms = ${(create + reply).toFixed(1)} ms; ` +
           `ratio ${(change / (create + reply)).toFixed(2)}, above it ${(change - create - reply).toFixed(1)} ms`,
       );
+      lines.push(
+        `${pad} (the same answer as a script value instead of the reply's message: ` +
+          `${median(floors.map((f) => f.value)).toFixed(1)} ms)`,
+      );
     }
     row('unlock to painted rows', 'unlock', unlocks);
     const cmd = median(unlocks.map((u) => u.command));

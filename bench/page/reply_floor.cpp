@@ -1,10 +1,11 @@
 // The engine's floor for the page's bridge: one web view with the page's
 // engine settings whose script message handler answers as the program's host
-// does ("o" and the JSON text, made from bytes), but with no backend behind
-// it: a prepared answer of the list's size, or "onull". webkit.py runs it
-// beside the program and asks for one round per line on standard input; each
-// round prints one line of JSON: the median round trip of the small and the
-// large answer and the page's JSON.parse of the large one, in ms.
+// does ("o" and the JSON text as the reply's message), but with no backend
+// behind it: a prepared answer of the list's size, or "onull". webkit.py runs
+// it beside the program and asks for one round per line on standard input;
+// each round prints one line of JSON: the median round trip of the small and
+// the large answer, the page's JSON.parse of the large one, and the large one
+// answered as a script value instead (the reply path the host gave up), in ms.
 //
 //   orvane-reply-floor ANSWER_FILE
 #include <gtk/gtk.h>
@@ -25,21 +26,28 @@ constexpr const char* scheme = "floor";
 constexpr const char* page = R"(<!doctype html><meta charset="utf-8"><title>floor</title><script>
 const channel = window.webkit.messageHandlers.floor;
 const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
+const text = (e) => String(e && e.message ? e.message : e);
+const ask = (what) => channel.postMessage(what).then(String, text);
 window.floorRound = async (times) => {
-  const small = [], large = [], parse = [];
+  const small = [], large = [], parse = [], value = [];
   for (let i = 0; i < times; i++) {
     await new Promise((r) => setTimeout(r, 20));
     let t0 = performance.now();
-    await channel.postMessage('small');
+    await ask('small');
     small.push(performance.now() - t0);
     t0 = performance.now();
-    const reply = await channel.postMessage('large');
+    const reply = await ask('large');
     const t1 = performance.now();
     JSON.parse(reply.slice(1));
     parse.push(performance.now() - t1);
     large.push(t1 - t0);
+    await new Promise((r) => setTimeout(r, 20));
+    t0 = performance.now();
+    await ask('value');
+    value.push(performance.now() - t0);
   }
-  channel.postMessage('=' + JSON.stringify({ small: median(small), large: median(large), parse: median(parse) }));
+  const round = { small: median(small), large: median(large), parse: median(parse), value: median(value) };
+  channel.postMessage('=' + JSON.stringify(round));
 };
 </script>)";
 
@@ -65,7 +73,12 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
         return FALSE;
     }
     // Built per call as the host builds each answer.
-    const std::string body = message == "large" ? "o" + floor->answer : std::string("onull");
+    std::string body = "o";
+    body += message == "small" ? std::string("null") : floor->answer;
+    if (message != "value") {
+        webkit_script_message_reply_return_error_message(reply, body.c_str());
+        return TRUE;
+    }
     GBytes* bytes = g_bytes_new_static(body.data(), body.size());
     JSCValue* answer = jsc_value_new_string_from_bytes(jsc_value_get_context(value), bytes);
     g_bytes_unref(bytes);

@@ -84,9 +84,36 @@ def test_invoke_round_trips_json_in_order(webdriver, home):
 
     refused = webdriver.run_async("""
         const done = arguments[0];
-        window.webkit.messageHandlers.orvane.postMessage(JSON.stringify(["host", "window.maximize"])).then(done);
+        window.webkit.messageHandlers.orvane.postMessage(JSON.stringify(["host", "window.maximize"]))
+            .then((v) => done(["resolved", v]), (e) => done([typeof e, e instanceof Error ? e.message : e]));
     """)
-    assert refused == "ewindow.maximize not allowed"
+    # Every answer comes back as the reply's message text, the error's.
+    assert refused == ["object", "ewindow.maximize not allowed"]
+
+
+# Texts the page's answers carry, each of which a C string or a byte-wise copy could break.
+BRIDGE_TEXTS = [
+    "Café crème à l'œil",  # two-byte UTF-8
+    "☕ 日本語",  # three-byte
+    "𝄞 \U0001F511",  # astral: a surrogate pair in the page
+    "quote \" backslash \\ slash /",
+    "line\nbreak\ttab\r",
+    "nul \u0000 inside",  # escaped in the JSON, a zero byte in neither direction
+    "e" * 3000,  # long, and the letter the host's failures start with
+]
+
+
+def test_answers_keep_every_character(webdriver):
+    webdriver.start()
+    assert "ok" in webdriver.run_async(INVOKE, "create_totp", {"masterPassword": "correct horse",
+                                                                "withRecovery": False})
+    for text in BRIDGE_TEXTS:
+        added = webdriver.run_async(INVOKE, "add_totp", {"input": {"label": text, "issuer": text[::-1],
+                                                                  "secret": "JBSWY3DPEHPK3PXP", "digits": 6,
+                                                                  "period": 30}})
+        assert "ok" in added, (text, added)
+    listed = webdriver.run_async(INVOKE, "list_totp", {})["ok"]
+    assert [(a["label"], a["issuer"]) for a in listed] == [(t, t[::-1]) for t in BRIDGE_TEXTS]
 
 
 def test_page_cannot_leave_its_origin(webdriver):

@@ -9,7 +9,13 @@
     const post = channel.postMessage.bind(channel);
     const reason = (e) => String(e && e.message ? e.message : e);
 
-    // The host replies "o" + result JSON, or "e" + the rejection text.
+    // The host answers every call as the reply's error message, the cheapest
+    // way across for a long text: "o" + result JSON, or "e" + the rejection
+    // text. Anything else (a value, another text) is the engine's own failure.
+    const answer = (s) => {
+        if (s.charAt(0) === "o") return JSON.parse(s.slice(1));
+        throw s.slice(1);
+    };
     const send = (message) => {
         let text;
         try {
@@ -18,11 +24,12 @@
             return Promise.reject(reason(e));
         }
         return post(text).then((reply) => {
-            const s = String(reply);
-            if (s.charAt(0) === "o") return JSON.parse(s.slice(1));
-            throw s.slice(1);
+            throw reason(reply);
         }, (e) => {
-            throw reason(e);
+            const s = reason(e);
+            const kind = s.charAt(0);
+            if (kind !== "o" && kind !== "e") throw s;
+            return answer(s);
         });
     };
 

@@ -25,31 +25,23 @@ bool is_own_uri(const char* uri) {
 
 // One page call waiting for its answer; the reply must be given on the main thread.
 struct PendingReply {
-    PendingReply(WebKitScriptMessageReply* r, JSCContext* c)
-        : reply(webkit_script_message_reply_ref(r)), js(JSC_CONTEXT(g_object_ref(c))) {}
+    explicit PendingReply(WebKitScriptMessageReply* r) : reply(webkit_script_message_reply_ref(r)) {}
     PendingReply(const PendingReply&) = delete;
     PendingReply& operator=(const PendingReply&) = delete;
     WebKitScriptMessageReply* reply;
-    JSCContext* js;
-    ~PendingReply() {
-        webkit_script_message_reply_unref(reply);
-        g_object_unref(js);
-    }
+    ~PendingReply() { webkit_script_message_reply_unref(reply); }
 };
 
+// Every answer, a failure or not, goes back as the reply's message text: a
+// script value would be built in this process's script engine and converted
+// again for the page, which takes a list of entries about twice as long.
 void send_reply(PendingReply& pending, bool ok, const std::string& text) {
     std::string body;
     body.reserve(text.size() + 1);
     body += ok ? 'o' : 'e';
     body += text;
-    // From bytes of known length the engine takes a list of entries several
-    // times faster than from a C string, which it converts byte by byte.
-    GBytes* bytes = g_bytes_new_static(body.data(), body.size());
-    JSCValue* value = jsc_value_new_string_from_bytes(pending.js, bytes);
-    g_bytes_unref(bytes);
+    webkit_script_message_reply_return_error_message(pending.reply, body.c_str());
     wipe(body);  // the engine has its own copy now; ours may be a secret
-    webkit_script_message_reply_return_value(pending.reply, value);
-    g_object_unref(value);
 }
 
 // The page's own background (its stylesheet's base colour): the view draws it
@@ -252,7 +244,7 @@ gboolean HostWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebK
 }
 
 void HostWindow::handle_message(JSCValue* value, WebKitScriptMessageReply* reply) {
-    auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+    auto pending = std::make_shared<PendingReply>(reply);
     const bool local = page_is_ours();
     std::optional<json::Value> message;
     if (jsc_value_is_string(value)) {
