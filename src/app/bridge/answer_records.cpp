@@ -1,5 +1,8 @@
 #include "app/bridge/answer_records.hpp"
 
+#include <charconv>
+
+#include "common/secret.hpp"
 #include "vault/audits.hpp"
 
 namespace orv::app {
@@ -19,28 +22,51 @@ void write_ref(json::Writer& w, std::string_view id, std::string_view name) {
 constexpr std::size_t row_frame = 178;
 constexpr std::size_t field_frame = 40;
 
-void write_row(json::Writer& w, const vault::Entry& e) {
-    w.begin_object();
-    w.key("id").string(e.id);
-    w.key("name").string(e.name);
-    w.key("username").string(e.username);
-    w.key("url").string(e.url);
-    w.key("note").string(e.note);
-    w.key("group").string(e.group);
-    w.key("modified").integer(e.modified);
-    w.key("favorite").boolean(e.favorite);
-    w.key("kind").string(e.kind);
-    w.key("fields").begin_array();
+// The row's keys and punctuation, which need no escape: appended as they
+// stand, growing the text by wiping it like every other piece.
+void put(std::string& out, std::string_view piece) {
+    if (out.capacity() - out.size() < piece.size()) reserve_wiping(out, piece.size());
+    out.append(piece);
+}
+
+void put_integer(std::string& out, std::int64_t v) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    put(out, {buf, static_cast<std::size_t>(r.ptr - buf)});
+}
+
+// Written piece by piece rather than through the writer's calls: a list of
+// 10,000 rows makes some 200,000 of them.
+void write_row(std::string& out, const vault::Entry& e) {
+    put(out, R"({"id":)");
+    json::append_quoted(out, e.id);
+    put(out, R"(,"name":)");
+    json::append_quoted(out, e.name);
+    put(out, R"(,"username":)");
+    json::append_quoted(out, e.username);
+    put(out, R"(,"url":)");
+    json::append_quoted(out, e.url);
+    put(out, R"(,"note":)");
+    json::append_quoted(out, e.note);
+    put(out, R"(,"group":)");
+    json::append_quoted(out, e.group);
+    put(out, R"(,"modified":)");
+    put_integer(out, e.modified);
+    put(out, e.favorite ? R"(,"favorite":true,"kind":)" : R"(,"favorite":false,"kind":)");
+    json::append_quoted(out, e.kind);
+    put(out, R"(,"fields":[)");
+    bool first = true;
     for (const vault::CustomField& f : e.fields) {
-        w.begin_object();
-        w.key("label").string(f.label);
-        w.key("value").string(f.value);
-        w.key("secret").boolean(f.secret);
-        w.end_object();
+        put(out, first ? R"({"label":)" : R"(,{"label":)");
+        first = false;
+        json::append_quoted(out, f.label);
+        put(out, R"(,"value":)");
+        json::append_quoted(out, f.value);
+        put(out, f.secret ? R"(,"secret":true})" : R"(,"secret":false})");
     }
-    w.end_array();
-    w.key("password_modified").integer(e.password_modified);
-    w.end_object();
+    put(out, R"(],"password_modified":)");
+    put_integer(out, e.password_modified);
+    put(out, "}");
 }
 
 }  // namespace
@@ -52,13 +78,18 @@ std::size_t list_row_plain_size(const vault::Entry& e) {
     return n;
 }
 
-void write_entry_list(json::Writer& w, const std::vector<vault::Entry>& entries) {
+void write_entry_list(std::string& out, const std::vector<vault::Entry>& entries) {
     std::size_t size = 2;
     for (const vault::Entry& e : entries) size += list_row_plain_size(e);
-    w.reserve(size);
-    w.begin_array();
-    for (const vault::Entry& e : entries) write_row(w, e);
-    w.end_array();
+    reserve_wiping(out, size);
+    put(out, "[");
+    bool first = true;
+    for (const vault::Entry& e : entries) {
+        if (!first) put(out, ",");
+        first = false;
+        write_row(out, e);
+    }
+    put(out, "]");
 }
 
 void write_totp_list(json::Writer& w, const std::vector<totp::TotpEntry>& entries) {
@@ -75,10 +106,8 @@ void write_totp_list(json::Writer& w, const std::vector<totp::TotpEntry>& entrie
 
 Result<std::string, vault::VaultError> entry_list_text(vault::VaultState& state) {
     std::string out;
-    auto done = vault::visit_entries(state, [&](const std::vector<vault::Entry>& entries) {
-        json::Writer w(out);
-        write_entry_list(w, entries);
-    });
+    auto done = vault::visit_entries(
+        state, [&](const std::vector<vault::Entry>& entries) { write_entry_list(out, entries); });
     if (!done) return Err{done.error()};
     return out;
 }

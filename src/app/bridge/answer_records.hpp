@@ -24,8 +24,8 @@ Result<std::string, totp::TotpError> totp_list_text(totp::TotpState& state);
 Result<std::string, vault::VaultError> old_entries_text(vault::VaultState& state, std::int64_t months);
 
 // list_entries: one array of every entry without its password (secret custom
-// fields whole), its room reserved up front.
-void write_entry_list(json::Writer& w, const std::vector<vault::Entry>& entries);
+// fields whole), appended to `out` with its room reserved up front.
+void write_entry_list(std::string& out, const std::vector<vault::Entry>& entries);
 // list_totp: one array of the accounts, never their secrets.
 void write_totp_list(json::Writer& w, const std::vector<totp::TotpEntry>& entries);
 

@@ -20,8 +20,7 @@ const char* const login_row =
 
 std::string entry_list(const std::vector<vault::Entry>& entries) {
     std::string out;
-    json::Writer w(out);
-    write_entry_list(w, entries);
+    write_entry_list(out, entries);
     return out;
 }
 
