@@ -139,6 +139,12 @@ bool make_private_dirs(const fs::path& folder) {
 
 AtomicWrite write_file_atomic(const fs::path& requested, std::string_view bytes,
                               const AtomicWriteOptions& options) {
+    return write_file_atomic(
+        requested, [bytes](const FilePieces& write) { return write(bytes); }, options);
+}
+
+AtomicWrite write_file_atomic(const fs::path& requested, const std::function<bool(const FilePieces&)>& fill,
+                              const AtomicWriteOptions& options) {
     // Resolved once: the temporary file, the rename and the folder flush all
     // happen beside the file the link leads to, never over the link itself.
     const auto destination = link_destination(requested);
@@ -151,7 +157,15 @@ AtomicWrite write_file_atomic(const fs::path& requested, std::string_view bytes,
     const int fd = create_temp(target, options, temp);
     if (fd < 0) return AtomicWrite::Failed;
 
-    bool written = write_all(fd, bytes);
+    bool written = false;
+    try {
+        written = fill([fd](std::string_view piece) { return write_all(fd, piece); });
+    } catch (...) {
+        // Whatever stopped the bytes being made leaves no half-written file.
+        ::close(fd);
+        ::unlink(temp.c_str());
+        throw;
+    }
     if (written && options.sync) written = ::fsync(fd) == 0;
     if (::close(fd) != 0) written = false;
     if (!written) {

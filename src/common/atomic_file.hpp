@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -39,6 +40,16 @@ enum class AtomicWrite : std::uint8_t { Ok, Failed, Exists };
 // `bytes`, and publishes it. On any failure the target is untouched and our
 // temporary file is removed.
 AtomicWrite write_file_atomic(const std::filesystem::path& target, std::string_view bytes,
+                              const AtomicWriteOptions& options = {});
+
+// Appends the next bytes to the temporary file; false when a write failed.
+using FilePieces = std::function<bool(std::string_view)>;
+// The same write with the bytes made while they are written, for files too
+// large to hold twice: `fill` hands them to the writer it gets, in order,
+// and answers false when it stopped (a write failed, or it could not make
+// them). Each failure is handled as a failed write.
+AtomicWrite write_file_atomic(const std::filesystem::path& target,
+                              const std::function<bool(const FilePieces&)>& fill,
                               const AtomicWriteOptions& options = {});
 
 // The temporary file used for `target`: same folder, name + ".tmp".

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,27 @@ TEST(AtomicFile, FolderAtTemporaryNameFailsAndKeepsTarget) {
         EXPECT_EQ(slurp(target), "old");
         EXPECT_TRUE(fs::is_directory(dir / "store.dat.tmp"));
     }
+}
+
+// Written in pieces: the pieces in order, and a writer that stops (says so,
+// or throws) leaves the target and no temporary file behind.
+TEST(AtomicFile, PiecesInOrderAndAStoppedFillKeepsTarget) {
+    TempDir dir;
+    const fs::path target = dir / "store.dat";
+    put(target, "old");
+    const auto pieces = [](const FilePieces& write) { return write("ab") && write("") && write("cd"); };
+    ASSERT_EQ(write_file_atomic(target, pieces), AtomicWrite::Ok);
+    EXPECT_EQ(slurp(target), "abcd");
+
+    const auto stops = [](const FilePieces& write) { return write("half") && false; };
+    EXPECT_EQ(write_file_atomic(target, stops), AtomicWrite::Failed);
+    const auto throws = [](const FilePieces& write) -> bool {
+        write("half");
+        throw std::runtime_error("no more bytes");
+    };
+    EXPECT_THROW(write_file_atomic(target, throws), std::runtime_error);
+    EXPECT_EQ(slurp(target), "abcd");
+    EXPECT_FALSE(fs::exists(dir / "store.dat.tmp"));
 }
 
 TEST(AtomicFile, IfAbsentNeverReplaces) {
