@@ -3,6 +3,7 @@
 // write of the whole layout-2 text.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "common/secret.hpp"
 #include "crypto/aead.hpp"
 #include "crypto/keys.hpp"
+#include "crypto/seal_stream.hpp"
 #include "store/layout.hpp"
 #include "store/open_store.hpp"
 
@@ -110,9 +112,102 @@ Result<typename Kind::Payload, typename Kind::Error> open_file_v1(const FileV1<K
     return std::move(*payload);
 }
 
+// The payload is sealed, encoded and handed on this many bytes at a time,
+// so each piece is encrypted, authenticated and encoded while it is still in
+// cache. A whole number of cipher blocks and of Base64 groups, so the pieces
+// encode exactly as the whole would.
+inline constexpr std::size_t seal_piece_size = std::size_t{1536} * SealStream::block_size;  // 128 KiB of text
+static_assert(seal_piece_size % 3 == 0);
+
 namespace detail {
 
 inline std::string quoted_b64(const std::vector<std::uint8_t>& bytes) { return '"' + base64_encode(bytes) + '"'; }
+
+// The pretty text of `open` up to the Base64 of its ciphertext, sealed under `nonce`.
+template <class Kind>
+std::string text_head(const OpenStore<Kind>& open, const std::vector<std::uint8_t>& nonce) {
+    std::string rec_salt = "\"\"", rec_nonce = "\"\"", rec_wrap = "\"\"";
+    if (open.recovery_wrap) {
+        rec_salt = quoted_b64(open.recovery_wrap->salt);
+        rec_nonce = quoted_b64(open.recovery_wrap->nonce);
+        rec_wrap = quoted_b64(open.recovery_wrap->wrapped);
+    }
+    std::pair<const char*, std::string> members[] = {
+        {"version", "2"},
+        {"level", json::quoted(open.level)},
+        {"kdf_mem_kib", std::to_string(open.kdf.mem_kib)},
+        {"kdf_iterations", std::to_string(open.kdf.iterations)},
+        {"kdf_parallelism", std::to_string(open.kdf.parallelism)},
+        {"pw_salt", quoted_b64(open.password_wrap.salt)},
+        {"pw_nonce", quoted_b64(open.password_wrap.nonce)},
+        {"pw_wrap", quoted_b64(open.password_wrap.wrapped)},
+        {"rec_salt", std::move(rec_salt)},
+        {"rec_nonce", std::move(rec_nonce)},
+        {"rec_wrap", std::move(rec_wrap)},
+        {"data_nonce", quoted_b64(nonce)},
+    };
+    std::string head = "{\n";
+    for (const auto& [key, value] : members) {
+        if (!Kind::levelled && std::string_view(key) == "level") continue;
+        head += "  \"";
+        head += key;
+        head += "\": ";
+        head += value;
+        head += ",\n";
+    }
+    // The Base64 alphabet needs no escaping: the ciphertext follows as it is encoded.
+    head += R"(  "data_ct": ")";
+    return head;
+}
+
+inline constexpr std::string_view text_tail = "\"\n}";
+
+enum class Sealed : std::uint8_t { Ok, Crypto, Io };
+
+// The serialised payload of `open` into `payload` (emptied first, keeping
+// its room), with the tag's room after it.
+template <class Kind>
+void write_plain_payload(const OpenStore<Kind>& open, std::string& payload) {
+    payload.clear();
+    Kind::write_payload(payload, open, open.cache);
+    reserve_wiping(payload, aead_tag_size);
+    payload.resize(payload.size() + aead_tag_size);
+}
+
+// Seals the plaintext in `payload` (tag room last) under the started `seal`
+// piece by piece, appending each piece's Base64 and then the text's end to
+// `text`; whenever `text` holds `hand_at` bytes or more it goes to `hand`
+// and is emptied. `payload` ends holding only ciphertext, or is wiped.
+template <class Hand>
+Sealed seal_into_text(SealStream& seal, std::string& payload, std::string& text, std::size_t hand_at,
+                      Hand&& hand) {
+    auto* bytes = reinterpret_cast<std::uint8_t*>(payload.data());
+    const std::size_t plain_size = payload.size() - aead_tag_size;
+    Sealed outcome = Sealed::Ok;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t n = std::min(seal_piece_size, plain_size - at);
+        const bool last = at + n == plain_size;
+        if (!seal.seal({bytes + at, n}) || (last && !seal.finish({bytes + plain_size, aead_tag_size}))) {
+            outcome = Sealed::Crypto;
+            break;
+        }
+        base64_append(text, bytes + at, last ? n + aead_tag_size : n);
+        if (last) text += text_tail;
+        if (text.size() >= hand_at) {
+            if (!hand(std::string_view(text))) {
+                outcome = Sealed::Io;
+                break;
+            }
+            text.clear();
+        }
+        if (last) break;
+        at += n;
+    }
+    // What was not sealed yet is still plaintext.
+    if (outcome != Sealed::Ok) wipe(payload);
+    return outcome;
+}
 
 }  // namespace detail
 
@@ -125,53 +220,20 @@ Result<Done, typename Kind::Error> write_file_text(const OpenStore<Kind>& open, 
                                                    std::string& text) {
     // The plaintext, then the ciphertext sealed over it: a multi-megabyte
     // payload gets no second buffer.
-    payload.clear();
     text.clear();
-    Kind::write_payload(payload, open, open.cache);
-    reserve_wiping(payload, aead_tag_size);
-    payload.resize(payload.size() + aead_tag_size);
-    auto nonce =
-        encrypt_in_place(open.data_key, {reinterpret_cast<std::uint8_t*>(payload.data()), payload.size()});
+    detail::write_plain_payload(open, payload);
+    SealStream seal;
+    auto nonce = seal.start(open.data_key);
     if (!nonce) {
         wipe(payload);
         return Err{Kind::Error::Crypto};
     }
-
-    std::string rec_salt = "\"\"", rec_nonce = "\"\"", rec_wrap = "\"\"";
-    if (open.recovery_wrap) {
-        rec_salt = detail::quoted_b64(open.recovery_wrap->salt);
-        rec_nonce = detail::quoted_b64(open.recovery_wrap->nonce);
-        rec_wrap = detail::quoted_b64(open.recovery_wrap->wrapped);
+    text += detail::text_head(open, nonce.value());
+    text.reserve(text.size() + base64_length(payload.size()) + detail::text_tail.size());
+    const auto keep = [](std::string_view) { return true; };
+    if (detail::seal_into_text(seal, payload, text, SIZE_MAX, keep) != detail::Sealed::Ok) {
+        return Err{Kind::Error::Crypto};
     }
-    std::pair<const char*, std::string> members[] = {
-        {"version", "2"},
-        {"level", json::quoted(open.level)},
-        {"kdf_mem_kib", std::to_string(open.kdf.mem_kib)},
-        {"kdf_iterations", std::to_string(open.kdf.iterations)},
-        {"kdf_parallelism", std::to_string(open.kdf.parallelism)},
-        {"pw_salt", detail::quoted_b64(open.password_wrap.salt)},
-        {"pw_nonce", detail::quoted_b64(open.password_wrap.nonce)},
-        {"pw_wrap", detail::quoted_b64(open.password_wrap.wrapped)},
-        {"rec_salt", std::move(rec_salt)},
-        {"rec_nonce", std::move(rec_nonce)},
-        {"rec_wrap", std::move(rec_wrap)},
-        {"data_nonce", detail::quoted_b64(nonce.value())},
-    };
-    // Written straight into one buffer, the ciphertext encoded in place: the
-    // Base64 alphabet needs no escaping.
-    text.reserve(base64_length(payload.size()) + 1024);
-    text += "{\n";
-    for (const auto& [key, value] : members) {
-        if (!Kind::levelled && std::string_view(key) == "level") continue;
-        text += "  \"";
-        text += key;
-        text += "\": ";
-        text += value;
-        text += ",\n";
-    }
-    text += R"(  "data_ct": ")";
-    base64_append(text, reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size());
-    text += "\"\n}";
     return Done{};
 }
 
@@ -185,6 +247,57 @@ Result<std::string, typename Kind::Error> file_text(const OpenStore<Kind>& open)
     return text;
 }
 
+namespace detail {
+
+// Starts `seal` under `nonce`, or a fresh one when it is empty; the nonce used.
+inline Result<std::vector<std::uint8_t>, CryptoError> start_seal(SealStream& seal, const SecretBytes& key,
+                                                                 std::span<const std::uint8_t> nonce) {
+    if (nonce.empty()) return seal.start(key);
+    if (!seal.start(key, nonce)) return Err{CryptoError::Encrypt};
+    return std::vector<std::uint8_t>(nonce.begin(), nonce.end());
+}
+
+// write_file under `nonce` (empty: a fresh one), so a test can compare bytes.
+// Each piece of text is written as soon as it is encoded: the multi-megabyte
+// text is never whole in memory.
+template <class Kind>
+Result<Done, typename Kind::Error> write_file_under(const std::filesystem::path& path, const OpenStore<Kind>& open,
+                                                    Publish publish, std::span<const std::uint8_t> nonce) {
+    using E = typename Kind::Error;
+    WriteBuffers& buffers = open.buffers;
+    write_plain_payload(open, buffers.payload);
+    SealStream seal;
+    auto used = start_seal(seal, open.data_key, nonce);
+    if (!used) {
+        wipe(buffers.payload);
+        return Err{E::Crypto};
+    }
+    std::string& text = buffers.text;
+    text.clear();
+    text += text_head(open, used.value());
+    const std::size_t hand_at = base64_length(seal_piece_size);
+    text.reserve(hand_at + text.size() + text_tail.size() + aead_tag_size * 2);
+    Sealed sealed = Sealed::Ok;
+    AtomicWriteOptions options;
+    options.publish = publish;
+    options.fallback_name = Kind::fallback_name;
+    const auto fill = [&](const FilePieces& write) {
+        sealed = seal_into_text(seal, buffers.payload, text, hand_at, write);
+        return sealed == Sealed::Ok && write(text);
+    };
+    const AtomicWrite written = write_file_atomic(path, fill, options);
+    text.clear();
+    if (sealed == Sealed::Crypto) return Err{E::Crypto};
+    switch (written) {
+    case AtomicWrite::Ok: return Done{};
+    case AtomicWrite::Exists: return Err{E::AlreadyExists};
+    case AtomicWrite::Failed: break;
+    }
+    return Err{E::Io};
+}
+
+}  // namespace detail
+
 // Serialises, encrypts and replaces the file at `path` durably. With
 // Publish::IfAbsent an existing file gives AlreadyExists; a failed write is
 // Io. Changes nothing in `open` but its write buffers. The caller holds the
@@ -192,19 +305,7 @@ Result<std::string, typename Kind::Error> file_text(const OpenStore<Kind>& open)
 template <class Kind>
 Result<Done, typename Kind::Error> write_file(const std::filesystem::path& path, const OpenStore<Kind>& open,
                                               Publish publish = Publish::Replace) {
-    using E = typename Kind::Error;
-    WriteBuffers& buffers = open.buffers;
-    auto text = write_file_text(open, buffers.payload, buffers.text);
-    if (!text) return Err{text.error()};
-    AtomicWriteOptions options;
-    options.publish = publish;
-    options.fallback_name = Kind::fallback_name;
-    switch (write_file_atomic(path, buffers.text, options)) {
-    case AtomicWrite::Ok: return Done{};
-    case AtomicWrite::Exists: return Err{E::AlreadyExists};
-    case AtomicWrite::Failed: break;
-    }
-    return Err{E::Io};
+    return detail::write_file_under(path, open, publish, {});
 }
 
 }  // namespace orv::store
