@@ -277,7 +277,8 @@ Result<Done, typename Kind::Error> write_file_under(const std::filesystem::path&
     text += text_head(open, used.value());
     const std::size_t hand_at = base64_length(seal_piece_size);
     text.reserve(hand_at + text.size() + text_tail.size() + aead_tag_size * 2);
-    Sealed sealed = Sealed::Ok;
+    // Stays Io when the temporary file could not even be made.
+    Sealed sealed = Sealed::Io;
     AtomicWriteOptions options;
     options.publish = publish;
     options.fallback_name = Kind::fallback_name;
@@ -287,6 +288,8 @@ Result<Done, typename Kind::Error> write_file_under(const std::filesystem::path&
     };
     const AtomicWrite written = write_file_atomic(path, fill, options);
     text.clear();
+    // A write stopped before sealing began leaves the plaintext there.
+    if (sealed == Sealed::Io) wipe(buffers.payload);
     if (sealed == Sealed::Crypto) return Err{E::Crypto};
     switch (written) {
     case AtomicWrite::Ok: return Done{};

@@ -114,6 +114,18 @@ TEST_F(SealedWrite, WriteFailingMidwayKeepsTheOldFileAndNoPlaintext) {
     EXPECT_EQ(slurp(path()), one_call_text(vault_, nonce_));
 }
 
+TEST_F(SealedWrite, TemporaryFileRefusedKeepsNoPlaintext) {
+    grow_payload_to(vault_, 2 * piece);
+    ASSERT_TRUE(write(nonce_));
+    const std::string before = slurp(path());
+    fs::create_directory(dir_ / "notes.dat.tmp");
+    auto failed = write(nonce_);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), VaultError::Io);
+    EXPECT_EQ(slurp(path()), before);
+    EXPECT_FALSE(holds_secret(vault_.buffers.payload));
+}
+
 TEST_F(SealedWrite, RefusedKeyWritesNothingAndKeepsNoPlaintext) {
     grow_payload_to(vault_, 2 * piece);
     ASSERT_TRUE(write(nonce_));
