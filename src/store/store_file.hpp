@@ -23,6 +23,7 @@
 #include "crypto/seal_stream.hpp"
 #include "store/layout.hpp"
 #include "store/open_store.hpp"
+#include "store/piece_sealer.hpp"
 
 namespace orv::store {
 
@@ -174,6 +175,10 @@ void write_plain_payload(const OpenStore<Kind>& open, std::string& payload) {
     payload.resize(payload.size() + aead_tag_size);
 }
 
+// Payloads from this size on are sealed on a second core while the pieces
+// before are encoded and written; a small store is not worth a thread.
+inline constexpr std::size_t threaded_seal_from = 4 * seal_piece_size;
+
 // Seals the plaintext in `payload` (tag room last) under the started `seal`
 // piece by piece, appending each piece's Base64 and then the text's end to
 // `text`; whenever `text` holds `hand_at` bytes or more it goes to `hand`
@@ -184,27 +189,30 @@ Sealed seal_into_text(SealStream& seal, std::string& payload, std::string& text,
     auto* bytes = reinterpret_cast<std::uint8_t*>(payload.data());
     const std::size_t plain_size = payload.size() - aead_tag_size;
     Sealed outcome = Sealed::Ok;
-    std::size_t at = 0;
-    for (;;) {
-        const std::size_t n = std::min(seal_piece_size, plain_size - at);
-        const bool last = at + n == plain_size;
-        if (!seal.seal({bytes + at, n}) || (last && !seal.finish({bytes + plain_size, aead_tag_size}))) {
-            outcome = Sealed::Crypto;
-            break;
-        }
-        base64_append(text, bytes + at, last ? n + aead_tag_size : n);
-        if (last) text += text_tail;
-        if (text.size() >= hand_at) {
-            if (!hand(std::string_view(text))) {
-                outcome = Sealed::Io;
+    {
+        PieceSealer sealer(seal, bytes, plain_size, seal_piece_size, threaded_seal_from);
+        for (std::size_t at = 0;;) {
+            const std::size_t n = std::min(seal_piece_size, plain_size - at);
+            const bool last = at + n == plain_size;
+            const std::size_t encoded = last ? n + aead_tag_size : n;
+            if (!sealer.ready(at + encoded)) {
+                outcome = Sealed::Crypto;
                 break;
             }
-            text.clear();
+            base64_append(text, bytes + at, encoded);
+            if (last) text += text_tail;
+            if (text.size() >= hand_at) {
+                if (!hand(std::string_view(text))) {
+                    outcome = Sealed::Io;
+                    break;
+                }
+                text.clear();
+            }
+            if (last) break;
+            at += n;
         }
-        if (last) break;
-        at += n;
     }
-    // What was not sealed yet is still plaintext.
+    // What was not sealed yet is still plaintext; the sealer is done with it.
     if (outcome != Sealed::Ok) wipe(payload);
     return outcome;
 }

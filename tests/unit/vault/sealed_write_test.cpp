@@ -64,8 +64,11 @@ protected:
 
 TEST_F(SealedWrite, BytesMatchTheWholeBufferWriterAtEveryPieceEdge) {
     // The tag's 16 bytes may share the last piece's Base64 groups or not.
-    const std::size_t sizes[] = {600,       piece - 17,    piece - 16, piece - 1,     piece,        piece + 1,
-                                 piece + 2, 2 * piece - 1, 2 * piece,  2 * piece + 1, 3 * piece + 5};
+    const std::size_t sizes[] = {600, piece - 17, piece - 16, piece - 1, piece, piece + 1, piece + 2,
+                                 2 * piece - 1, 2 * piece, 2 * piece + 1, 3 * piece + 5,
+                                 // sealed on a second core from here on
+                                 store::detail::threaded_seal_from - 1, store::detail::threaded_seal_from,
+                                 store::detail::threaded_seal_from + 1, 7 * piece + 7};
     for (std::size_t size : sizes) {
         SCOPED_TRACE(size);
         grow_payload_to(vault_, size);
