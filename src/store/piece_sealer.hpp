@@ -15,8 +15,8 @@ class PieceSealer {
 public:
     // Seals `plain_size` bytes at `bytes` in pieces of `piece_size` under the
     // started `seal`, then writes the tag after them. A thread of its own
-    // from `threaded_from` bytes on; inline below that, or when no thread
-    // can be had.
+    // from `threaded_from` bytes on; inline below that, on a single core, or
+    // when no thread can be had.
     PieceSealer(SealStream& seal, std::uint8_t* bytes, std::size_t plain_size, std::size_t piece_size,
                 std::size_t threaded_from);
     ~PieceSealer();  // stops the thread and waits for it
