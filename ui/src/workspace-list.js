@@ -29,9 +29,16 @@ export async function renderVault() {
   fullList = null;
   state.favGroups = await favGroups;
   state.entries = await entries;
-  keysOf(state.entries);
   drawEntries();
   renderDetail();
+  // The search's lowered texts wait for the painted frame: the first
+  // keystroke finds them made, the list's drawing does not wait for them.
+  const loaded = state.entries;
+  requestAnimationFrame(() =>
+    setTimeout(() => {
+      if (state.entries === loaded) keysOf(loaded);
+    }, 0),
+  );
 }
 
 // Rows are clones of one row built once: at thousands of entries, cloning

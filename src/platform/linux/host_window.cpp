@@ -35,13 +35,13 @@ struct PendingReply {
 // Every answer, a failure or not, goes back as the reply's message text: a
 // script value would be built in this process's script engine and converted
 // again for the page, which takes a list of entries about twice as long.
-void send_reply(PendingReply& pending, bool ok, const std::string& text) {
-    std::string body;
-    body.reserve(text.size() + 1);
-    body += ok ? 'o' : 'e';
-    body += text;
-    webkit_script_message_reply_return_error_message(pending.reply, body.c_str());
-    wipe(body);  // the engine has its own copy now; ours may be a secret
+// The mark goes in front of the text where it lies: the list's answer leaves
+// room for it, and a copy of megabytes into fresh pages costs milliseconds.
+void send_reply(PendingReply& pending, bool ok, std::string text) {
+    reserve_wiping(text, 1);
+    text.insert(text.begin(), ok ? 'o' : 'e');
+    webkit_script_message_reply_return_error_message(pending.reply, text.c_str());
+    wipe(text);  // the engine has its own copy now; ours may be a secret
 }
 
 // The page's own background (its stylesheet's base colour): the view draws it
@@ -283,8 +283,7 @@ void HostWindow::handle_message(JSCValue* value, WebKitScriptMessageReply* reply
     json::wipe(*message);
     bridge_(std::move(name), std::move(args), [pending](bool ok, std::string text) {
         post_to_main([pending, ok, text = std::move(text)]() mutable {
-            send_reply(*pending, ok, text);
-            wipe(text);
+            send_reply(*pending, ok, std::move(text));
             wipe_stack();
         });
     });
