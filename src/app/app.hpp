@@ -9,6 +9,7 @@
 #include "app/bridge/worker_pool.hpp"
 #include "app/identity.hpp"
 #include "app/settings/paths.hpp"
+#include "common/heap.hpp"
 #include "config/app_context.hpp"
 #include "platform/platform.hpp"
 #include "totp/session.hpp"
@@ -32,7 +33,14 @@ struct App {
     std::function<void(int)> quit = [](int code) { std::quick_exit(code); };
     totp::TotpState totp;
     vault::VaultState vault;
-    WorkerPool workers;  // last: joined first, while everything above still lives
+    // Last: joined first, while everything above still lives. While a store
+    // is open its next command reuses the heap the last one freed: given back,
+    // every page of a large answer would be mapped afresh, which costs more
+    // than building it. Locked, what a burst freed (a TLS session, a locked
+    // store's copies) goes back to the system instead of idling in the heap.
+    WorkerPool workers{[this] {
+        if (!vault.is_unlocked() && !totp.is_unlocked()) release_free_heap();
+    }};
 };
 
 // Where the open vault's changes go: the kept location.

@@ -1,7 +1,5 @@
 #include "app/bridge/worker_pool.hpp"
 
-#include "common/heap.hpp"
-
 namespace orv::app {
 
 WorkerPool::~WorkerPool() {
@@ -48,11 +46,11 @@ void WorkerPool::work() {
         lock.lock();
         if (--running_ == 0) {
             idle_cv_.notify_all();
-            // What a burst of tasks freed (a TLS session, a decrypted store's
-            // copies) goes back to the system instead of idling in the heap.
-            lock.unlock();
-            release_free_heap();
-            lock.lock();
+            if (after_burst_) {
+                lock.unlock();
+                after_burst_();
+                lock.lock();
+            }
         }
     }
 }

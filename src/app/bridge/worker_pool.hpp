@@ -15,7 +15,9 @@ namespace orv::app {
 
 class WorkerPool {
 public:
-    WorkerPool() = default;
+    // `after_burst` runs on the worker that finished the last running task,
+    // outside the pool's lock, once a burst of tasks is over.
+    explicit WorkerPool(std::function<void()> after_burst = {}) : after_burst_(std::move(after_burst)) {}
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
     ~WorkerPool();
@@ -27,6 +29,7 @@ public:
 private:
     void work();
 
+    const std::function<void()> after_burst_;
     std::mutex mu_;
     std::condition_variable wake_;
     std::condition_variable idle_cv_;
