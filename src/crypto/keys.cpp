@@ -1,5 +1,6 @@
 #include "crypto/keys.hpp"
 
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -45,14 +46,19 @@ Result<SecretBytes, UnwrapError> unwrap_key(std::string_view password, const Kdf
 
 Result<SecretBytes, UnwrapError> unwrap_key_beside(std::string_view password, const KdfParams& params,
                                                    const KeyWrap& wrap, const std::function<void()>& meanwhile,
-                                                   std::atomic<bool>* derived) {
+                                                   std::atomic<bool>* derived, JoinedThread* ending) {
     std::optional<Result<SecretBytes, UnwrapError>> key;
+    // Shared, since the other thread signals through it after this frame may be gone.
+    const auto answered = std::make_shared<std::atomic<bool>>(false);
     std::thread worker;
     try {
-        worker = std::thread([&] {
+        worker = std::thread([&, answered] {
             key.emplace(unwrap_key(password, params, wrap));
             if (derived != nullptr) derived->store(true, std::memory_order_relaxed);
             wipe_stack();  // the derivation's state, below this frame
+            // Nothing of the caller's frame is touched past this point.
+            answered->store(true, std::memory_order_release);
+            answered->notify_one();
         });
     } catch (const std::system_error&) {
     }
@@ -63,7 +69,12 @@ Result<SecretBytes, UnwrapError> unwrap_key_beside(std::string_view password, co
         throw;
     }
     if (worker.joinable()) {
-        worker.join();
+        answered->wait(false, std::memory_order_acquire);
+        if (ending != nullptr) {
+            ending->thread = std::move(worker);
+        } else {
+            worker.join();
+        }
     } else {
         key.emplace(unwrap_key(password, params, wrap));
     }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "common/result.hpp"
@@ -37,13 +38,27 @@ std::optional<KeyWrap> wrap_key(std::string_view password, const KdfParams& para
 Result<SecretBytes, UnwrapError> unwrap_key(std::string_view password, const KdfParams& params,
                                             const KeyWrap& wrap);
 
+// A thread joined when it goes, wherever its owner's scope ends.
+struct JoinedThread {
+    std::thread thread;
+    JoinedThread() = default;
+    JoinedThread(const JoinedThread&) = delete;
+    JoinedThread& operator=(const JoinedThread&) = delete;
+    ~JoinedThread() {
+        if (thread.joinable()) thread.join();
+    }
+};
+
 // unwrap_key on a thread of its own while `meanwhile` runs on this one, so
 // work that does not need the key hides behind the derivation; on this
 // thread alone when no other can start. `derived`, when given, is set once
-// the other thread has its answer, for work that may stop there.
+// the other thread has its answer, for work that may stop there. `ending`,
+// when given, takes the other thread once its answer is in, to be joined
+// after the work the key starts: a thread's exit costs up to a millisecond.
 Result<SecretBytes, UnwrapError> unwrap_key_beside(std::string_view password, const KdfParams& params,
                                                    const KeyWrap& wrap, const std::function<void()>& meanwhile,
-                                                   std::atomic<bool>* derived = nullptr);
+                                                   std::atomic<bool>* derived = nullptr,
+                                                   JoinedThread* ending = nullptr);
 
 // Strict Base64 of the three stored strings; lengths are taken as they come.
 std::optional<KeyWrap> decode_wrap_fields(std::string_view salt, std::string_view nonce, std::string_view wrapped);

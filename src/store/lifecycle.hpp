@@ -67,6 +67,9 @@ auto StoreState<Kind>::create(const Locator& where, std::string_view password, s
 
 template <class Kind>
 auto StoreState<Kind>::try_unlock(const Locator& where, std::string_view password) -> std::optional<R<Done>> {
+    // Joined last, once the key's work is done: the thread's exit costs
+    // up to a millisecond, none of it needed here.
+    JoinedThread deriving;
     const auto path = where();
     if (!path) return R<Done>(Err{Error::Io});
     if (!metadata_readable(*path)) return R<Done>(Err{Error::NotFound});
@@ -106,7 +109,7 @@ auto StoreState<Kind>::try_unlock(const Locator& where, std::string_view passwor
     };
     std::optional<Result<SecretBytes, UnwrapError>> early_key;
     if (beside) {
-        early_key = unwrap_key_beside(password, stored_params(*head), *head_wrap, load, &derived);
+        early_key = unwrap_key_beside(password, stored_params(*head), *head_wrap, load, &derived, &deriving);
     } else {
         load();
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -83,22 +84,31 @@ TEST(UnwrapKey, WrongPasswordOrParametersIsDecrypt) {
 
 // The other work runs on the calling thread, while the derivation runs on
 // another; the answers are unwrap_key's, and a throw waits for the thread.
+// Handed an `ending`, the answer is in before that thread is joined there.
 TEST(UnwrapKeyBeside, AnswersAsUnwrapKeyWhileTheOtherWorkRuns) {
     auto data_key = random_key();
     auto wrap = wrap_key("right", tiny, data_key);
     ASSERT_TRUE(wrap.has_value());
     const auto caller = std::this_thread::get_id();
-    for (const char* password : {"right", "wrong"}) {
-        SCOPED_TRACE(password);
-        std::thread::id ran_on;
-        auto key = unwrap_key_beside(password, tiny, *wrap, [&] { ran_on = std::this_thread::get_id(); });
-        EXPECT_EQ(ran_on, caller);
-        if (std::string(password) == "right") {
-            ASSERT_TRUE(key.ok());
-            EXPECT_EQ(*key, data_key);
-        } else {
-            ASSERT_FALSE(key.ok());
-            EXPECT_EQ(key.error(), UnwrapError::Decrypt);
+    for (const bool handed_on : {false, true}) {
+        for (const char* password : {"right", "wrong"}) {
+            SCOPED_TRACE(::testing::Message() << password << (handed_on ? ", thread handed on" : ""));
+            std::thread::id ran_on;
+            std::atomic<bool> derived{false};
+            JoinedThread ending;
+            auto key = unwrap_key_beside(
+                password, tiny, *wrap, [&] { ran_on = std::this_thread::get_id(); }, &derived,
+                handed_on ? &ending : nullptr);
+            EXPECT_EQ(ran_on, caller);
+            EXPECT_TRUE(derived.load());
+            EXPECT_EQ(ending.thread.joinable(), handed_on);
+            if (std::string(password) == "right") {
+                ASSERT_TRUE(key.ok());
+                EXPECT_EQ(*key, data_key);
+            } else {
+                ASSERT_FALSE(key.ok());
+                EXPECT_EQ(key.error(), UnwrapError::Decrypt);
+            }
         }
     }
     EXPECT_THROW(unwrap_key_beside("right", tiny, *wrap, [] { throw std::runtime_error("meanwhile"); }),
