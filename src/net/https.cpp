@@ -131,17 +131,14 @@ int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_of
     return 1;
 }
 
-// The roots to trust, as one PEM text, when an extra file is named;
-// nullopt means the system bundle alone. Read per request, like the rest.
+// The extra roots to trust, as PEM text, when a file is named; nullopt
+// means the system's roots alone. Read per request, like the rest.
 Result<std::optional<std::string>, std::string> extra_roots() {
     const char* extra = std::getenv(extra_ca_variable);
     if (extra == nullptr || *extra == '\0') return std::optional<std::string>{};
     auto added = read_file(extra);
     if (!added) return Err(std::string("cannot read ") + extra);
-    std::string pem = read_file(system_ca_bundle).value_or(std::string());
-    pem += '\n';
-    pem += *added;
-    return std::optional<std::string>(std::move(pem));
+    return std::optional<std::string>(std::move(*added));
 }
 
 HttpsError failure(HttpsFailure kind, const Transfer& t, std::string detail) {
@@ -198,14 +195,17 @@ Result<long, HttpsError> perform(const HttpsRequest& request, const BodySink& si
     // No CURLOPT_MAXFILESIZE: it fails at the Content-Length line, before the
     // headers are in and the status known; on_body keeps the cap instead.
     if (headers) lib->easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    // The system's roots from the hashed folder: OpenSSL reads only the
+    // issuers a chain names there, where the bundle file is parsed whole
+    // (every root, about 0.8 MB of heap and 20 ms a transfer).
+    lib->easy_setopt(c, CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+    lib->easy_setopt(c, CURLOPT_CAPATH, system_ca_folder);
     curl_blob blob{};
     if (auto& pem = *roots) {
         blob.data = pem->data();
         blob.len = pem->size();
         blob.flags = CURL_BLOB_NOCOPY;
         lib->easy_setopt(c, CURLOPT_CAINFO_BLOB, &blob);
-    } else {
-        lib->easy_setopt(c, CURLOPT_CAINFO, system_ca_bundle);
     }
     lib->easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
     lib->easy_setopt(c, CURLOPT_HEADERDATA, &t);

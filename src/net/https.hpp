@@ -60,9 +60,10 @@ Result<long, HttpsError> https_get(const HttpsRequest& request, const BodySink& 
 // GET writing the final answer's body to the open descriptor `fd`.
 Result<long, HttpsError> https_download(const HttpsRequest& request, int fd);
 
-// Trusted roots: the system bundle, plus the file named by ORVANE_CA_FILE
-// when set (test servers on loopback).
-inline constexpr const char* system_ca_bundle = "/etc/ssl/certs/ca-certificates.crt";
+// Trusted roots: the system's (its folder of roots named by subject hash),
+// plus those of the file named by ORVANE_CA_FILE when set (test servers on
+// loopback).
+inline constexpr const char* system_ca_folder = "/etc/ssl/certs";
 inline constexpr const char* extra_ca_variable = "ORVANE_CA_FILE";
 
 // Shortens every stall time-out of this process to at most `cap` (the test
