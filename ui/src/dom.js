@@ -1,10 +1,13 @@
 // The bridge call and the DOM helpers every room uses.
 export const bridge = window.orvane;
 export const invoke = (name, args = {}) => bridge.invoke(name, args);
-export const $ = (id) => document.getElementById(id);
+// The engine's own functions, not wrappers: a small function called a few
+// hundred times at start is compiled by the optimising tier, which maps
+// megabytes of the engine's compiler into the page's process.
+export const $ = document.getElementById.bind(document);
 export const root = document.documentElement;
 export const drop = () => {};
-export const has = (obj, key) => Object.prototype.hasOwnProperty.call(obj, key);
+export const has = Object.hasOwn;
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
 const CLIPBOARD_CLEAR_MS = 20000;

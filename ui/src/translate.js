@@ -38,14 +38,19 @@ export function setTextKey(elem, key) {
   elem.textContent = t(key);
 }
 
+// Indexed loops: for...of over a few hundred nodes runs the engine's iterator
+// often enough to have it compiled by the optimising tier at start.
 export function applyI18n() {
   root.lang = lang;
-  for (const elem of document.querySelectorAll('[data-i18n]')) elem.textContent = t(elem.dataset.i18n);
-  for (const elem of document.querySelectorAll('[data-i18n-ph]')) elem.placeholder = t(elem.dataset.i18nPh);
-  for (const elem of document.querySelectorAll('[data-i18n-title]')) {
-    const text = t(elem.dataset.i18nTitle);
-    elem.title = text;
-    elem.setAttribute('aria-label', text);
+  const texts = document.querySelectorAll('[data-i18n]');
+  for (let i = 0; i < texts.length; i++) texts[i].textContent = t(texts[i].dataset.i18n);
+  const hints = document.querySelectorAll('[data-i18n-ph]');
+  for (let i = 0; i < hints.length; i++) hints[i].placeholder = t(hints[i].dataset.i18nPh);
+  const titled = document.querySelectorAll('[data-i18n-title]');
+  for (let i = 0; i < titled.length; i++) {
+    const text = t(titled[i].dataset.i18nTitle);
+    titled[i].title = text;
+    titled[i].setAttribute('aria-label', text);
   }
 }
 
