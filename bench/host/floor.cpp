@@ -9,7 +9,9 @@
 //
 // With --page it shows the program's own page instead: the same embedded
 // bytes under the same policy, with the bridge scripts but nothing answering
-// them, which tells what the page itself costs the engine.
+// them, which tells what the page itself costs the engine. Without a message
+// handler the bridge defines no window.orvane, so the page's start handler
+// stops at its first line: loaded, styled and laid out, never wired or routed.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
