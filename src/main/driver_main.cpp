@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "main/driver.hpp"
+#include "net/fetch_helper.hpp"
 #include "net/https.hpp"
 
 namespace {
@@ -30,5 +31,7 @@ int main(int argc, char** argv) {
     if (const char* stall = std::getenv("ORVANE_DRIVER_STALL_SECONDS")) {
         if (const long s = std::atol(stall); s > 0) orv::net::cap_stall_timeout(std::chrono::seconds(s));
     }
+    // Transfers as the program makes them.
+    if (auto helper = orv::net::fetch_helper_beside_program()) orv::net::use_fetch_helper(std::move(*helper));
     return orv::app::driver::run_driver(STDIN_FILENO);
 }

@@ -22,6 +22,7 @@
 #include "config/app_context.hpp"
 #include "config/page_assets.hpp"
 #include "config/product.hpp"
+#include "net/fetch_helper.hpp"
 #include "platform/linux/autostart.hpp"
 #include "platform/linux/clipboard.hpp"
 #include "platform/linux/desktop_loop.hpp"
@@ -166,6 +167,7 @@ int run(int argc, char** argv) {
 
     p.context = build_context();
     const auto& id = p.context.identity.identifier;
+    if (auto helper = net::fetch_helper_beside_program()) net::use_fetch_helper(std::move(*helper));
 
     auto runtime = private_runtime_dir(id);
     if (!runtime) fail_start("no private run-time folder");

@@ -11,6 +11,7 @@
 
 #include "common/read_file.hpp"
 #include "net/curl_library.hpp"
+#include "net/fetch_helper.hpp"
 
 namespace orv::net {
 
@@ -145,7 +146,7 @@ HttpsError failure(HttpsFailure kind, const Transfer& t, std::string detail) {
     return HttpsError{kind, t.headers_done ? t.status : 0, std::move(detail)};
 }
 
-Result<long, HttpsError> perform(const HttpsRequest& request, const BodySink& sink) {
+Result<long, HttpsError> perform_here(const HttpsRequest& request, const BodySink& sink) {
     Transfer t;
     t.sink = &sink;
     t.max_body = request.max_body;
@@ -227,6 +228,12 @@ Result<long, HttpsError> perform(const HttpsRequest& request, const BodySink& si
     if (t.sink_refused) return Err(failure(HttpsFailure::Sink, t, detail));
     if (t.stalled) return Err(failure(HttpsFailure::Stalled, t, "no byte for the stall time"));
     return Err(failure(t.headers_done ? HttpsFailure::Body : HttpsFailure::Request, t, detail));
+}
+
+Result<long, HttpsError> perform(const HttpsRequest& request, const BodySink& sink) {
+    if (const std::string* helper = fetch_helper(); helper != nullptr && request.apart)
+        return fetch_in_helper(*helper, request, stall_cap_seconds.load(), sink);
+    return perform_here(request, sink);
 }
 
 }  // namespace

@@ -25,6 +25,11 @@ struct HttpsRequest {
     // No byte for this long fails, counted from the start (connecting
     // included) and restarted by every byte of any answer.
     std::chrono::seconds stall_timeout{30};
+    // In the fetch helper, when the process has one (fetch_helper.hpp): for
+    // the rare transfer of a long-lived process, which would otherwise keep
+    // libcurl and its libraries mapped for good; each costs a process start
+    // and a TLS set-up of its own (about 0.1 s), too much for a burst.
+    bool apart = false;
 };
 
 enum class HttpsFailure : std::uint8_t {

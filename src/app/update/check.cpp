@@ -35,6 +35,7 @@ CheckResult check_for_update(const std::vector<std::string>& endpoints, const co
         request.url = url;
         request.headers = {{"Accept", "application/json"}};
         request.max_body = max_manifest;
+        request.apart = true;  // the check at start: the program's only transfer in most runs
         auto response = net::https_get(request);
         last = response ? judge_manifest(response->status, response->body, running) : Err(CheckFailure::Network);
         if (last) return last;

@@ -6,8 +6,11 @@
 
 #include "common/json.hpp"
 #include "main/driver.hpp"
+#include "net/fetch_helper.hpp"
 
 int main() {
+    // Transfers as the program makes them (the helper is copied beside this driver).
+    if (auto helper = orv::net::fetch_helper_beside_program()) orv::net::use_fetch_helper(std::move(*helper));
     orv::config::AppContext context = orv::config::build_app_context();
     const orv::config::UpdateSettings configured = orv::config::update_settings(context);
     std::string updater;
