@@ -104,6 +104,12 @@ auto StoreState<Kind>::try_unlock(const Locator& where, std::string_view passwor
         if (!file) return;
         wrap = decode_wrap_fields(file->pw_salt, file->pw_nonce, file->pw_wrap);
         if (wrap) sealed = decode_data(*file);
+        if (sealed) {
+            // Neither text is read again: their megabytes go back while the
+            // key derives rather than once the store is open.
+            std::string().swap(*bytes);
+            std::string().swap(file->data_ct);
+        }
         if (sealed && beside && sealed->ciphertext.size() >= crewed_open_from) crew.emplace(crew_helpers);
         // The records read from the payload take about twice its size; the
         // first touch of fresh pages is most of their cost, paid here while

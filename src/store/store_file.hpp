@@ -84,6 +84,8 @@ Result<OpenStore<Kind>, typename Kind::Error> open_sealed(const FileV2<Kind>& fi
     if (!plain_size) return Err{E::WrongPassword};
     auto payload = parse_payload<Kind>({reinterpret_cast<const char*>(buffer.data()), plain_size.value()});
     wipe(buffer);
+    // Given back wiped, so the megabytes are not wiped a second time when `sealed` goes.
+    std::vector<std::uint8_t>().swap(buffer);
     if (!payload) return Err{E::Corrupt};
 
     OpenStore<Kind> open;
