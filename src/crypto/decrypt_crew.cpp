@@ -41,28 +41,28 @@ DecryptCrew::~DecryptCrew() {
     Call parked = Call::Parked;
     if (call_.compare_exchange_strong(parked, Call::Leaving, std::memory_order_release)) call_.notify_all();
     for (auto& t : threads_) t.join();
-    sodium_memzero(subkey_.data(), subkey_.size());
+    sodium_memzero(crewed_.subkey.data(), crewed_.subkey.size());
 }
 
 void DecryptCrew::help() {
     call_.wait(Call::Parked, std::memory_order_acquire);
-    if (call_.load(std::memory_order_acquire) == Call::Working) decrypt_pieces();
+    if (call_.load(std::memory_order_acquire) == Call::Working) decrypt_pieces(crewed_);
     // The cipher's state passed through this thread's stack.
     wipe_stack();
 }
 
-void DecryptCrew::decrypt_pieces() {
+void DecryptCrew::decrypt_pieces(Job& job) const {
     for (;;) {
-        const std::size_t i = next_.fetch_add(1, std::memory_order_relaxed);
-        if (i >= pieces_) return;
+        const std::size_t i = job.next.fetch_add(1, std::memory_order_relaxed);
+        if (i >= job.pieces) return;
         const std::size_t at = i * piece_size_;
-        const std::size_t n = std::min(piece_size_, size_ - at);
+        const std::size_t n = std::min(piece_size_, job.size - at);
         // The tag's pass reads the ciphertext before it is overwritten here.
-        while (authed_.load(std::memory_order_acquire) < at + n) std::this_thread::yield();
+        while (job.authed.load(std::memory_order_acquire) < at + n) std::this_thread::yield();
         // Block 0 keyed the tag; the message starts at block 1.
-        crypto_stream_chacha20_ietf_xor_ic(bytes_ + at, bytes_ + at, n, nonce_.data(),
-                                           static_cast<std::uint32_t>(1 + at / block_size), subkey_.data());
-        done_.fetch_add(1, std::memory_order_release);
+        crypto_stream_chacha20_ietf_xor_ic(job.bytes + at, job.bytes + at, n, job.nonce.data(),
+                                           static_cast<std::uint32_t>(1 + at / block_size), job.subkey.data());
+        job.done.fetch_add(1, std::memory_order_release);
     }
 }
 
@@ -82,15 +82,13 @@ Result<std::size_t, CryptoError> DecryptCrew::decrypt_in_place(const SecretBytes
     }
     const bool crewed = !used_ && !threads_.empty();
     used_ = true;
-    crypto_core_hchacha20(subkey_.data(), nonce.data(), key.data(), nullptr);
-    nonce_.fill(0);
-    std::memcpy(nonce_.data() + 4, nonce.data() + 16, 8);
-    bytes_ = buffer.data();
-    size_ = buffer.size() - aead_tag_size;
-    pieces_ = (size_ + piece_size_ - 1) / piece_size_;
-    authed_.store(0, std::memory_order_relaxed);
-    next_.store(0, std::memory_order_relaxed);
-    done_.store(0, std::memory_order_relaxed);
+    Job alone;
+    Job& job = crewed ? crewed_ : alone;
+    crypto_core_hchacha20(job.subkey.data(), nonce.data(), key.data(), nullptr);
+    std::memcpy(job.nonce.data() + 4, nonce.data() + 16, 8);
+    job.bytes = buffer.data();
+    job.size = buffer.size() - aead_tag_size;
+    job.pieces = (job.size + piece_size_ - 1) / piece_size_;
     if (crewed) {
         call_.store(Call::Working, std::memory_order_release);
         call_.notify_all();
@@ -98,39 +96,39 @@ Result<std::size_t, CryptoError> DecryptCrew::decrypt_in_place(const SecretBytes
 
     alignas(16) crypto_onetimeauth_poly1305_state mac;
     unsigned char block0[64];
-    crypto_stream_chacha20_ietf(block0, sizeof block0, nonce_.data(), subkey_.data());
+    crypto_stream_chacha20_ietf(block0, sizeof block0, job.nonce.data(), job.subkey.data());
     crypto_onetimeauth_poly1305_init(&mac, block0);
     sodium_memzero(block0, sizeof block0);
     update_padded(&mac, ad.data(), ad.size());
-    for (std::size_t at = 0; at < size_; at += piece_size_) {
-        const std::size_t n = std::min(piece_size_, size_ - at);
-        crypto_onetimeauth_poly1305_update(&mac, bytes_ + at, n);
-        authed_.store(at + n, std::memory_order_release);
+    for (std::size_t at = 0; at < job.size; at += piece_size_) {
+        const std::size_t n = std::min(piece_size_, job.size - at);
+        crypto_onetimeauth_poly1305_update(&mac, job.bytes + at, n);
+        job.authed.store(at + n, std::memory_order_release);
     }
-    crypto_onetimeauth_poly1305_update(&mac, zeros, (16 - size_ % 16) % 16);
+    crypto_onetimeauth_poly1305_update(&mac, zeros, (16 - job.size % 16) % 16);
     unsigned char lengths[16];
     for (int i = 0; i < 8; ++i) {
         lengths[i] = static_cast<unsigned char>(static_cast<std::uint64_t>(ad.size()) >> (8 * i));
-        lengths[8 + i] = static_cast<unsigned char>(static_cast<std::uint64_t>(size_) >> (8 * i));
+        lengths[8 + i] = static_cast<unsigned char>(static_cast<std::uint64_t>(job.size) >> (8 * i));
     }
     crypto_onetimeauth_poly1305_update(&mac, lengths, sizeof lengths);
     unsigned char tag[aead_tag_size];
     crypto_onetimeauth_poly1305_final(&mac, tag);
-    const bool authentic = crypto_verify_16(tag, bytes_ + size_) == 0;
+    const bool authentic = crypto_verify_16(tag, job.bytes + job.size) == 0;
     sodium_memzero(&mac, sizeof mac);
 
     // Alone, a forged message is never decrypted; with helpers, what they
     // decrypted meanwhile is wiped.
     if (crewed || authentic) {
-        decrypt_pieces();
-        while (done_.load(std::memory_order_acquire) < pieces_) std::this_thread::yield();
+        decrypt_pieces(job);
+        while (job.done.load(std::memory_order_acquire) < job.pieces) std::this_thread::yield();
     }
-    sodium_memzero(subkey_.data(), subkey_.size());
+    sodium_memzero(job.subkey.data(), job.subkey.size());
     if (!authentic) {
-        sodium_memzero(bytes_, size_);
+        sodium_memzero(job.bytes, job.size);
         return Err{CryptoError::Decrypt};
     }
-    return size_;
+    return job.size;
 }
 
 }  // namespace orv

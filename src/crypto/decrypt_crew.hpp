@@ -45,19 +45,26 @@ public:
 private:
     enum class Call : std::uint8_t { Parked, Working, Leaving };
 
+    // One call's work. A call the helpers serve keeps it in the crew, where
+    // a helper that wakes late finds every piece taken; any other call has
+    // its own.
+    struct Job {
+        std::array<std::uint8_t, 32> subkey{};
+        std::array<std::uint8_t, 12> nonce{};
+        std::uint8_t* bytes = nullptr;
+        std::size_t size = 0;
+        std::size_t pieces = 0;
+        std::atomic<std::size_t> authed{0};  // bytes the tag's pass has read
+        std::atomic<std::size_t> next{0};    // the next piece to take
+        std::atomic<std::size_t> done{0};    // pieces decrypted
+    };
+
     void help();
     // Decrypts pieces not taken yet, each once the tag's pass has read it.
-    void decrypt_pieces();
+    void decrypt_pieces(Job& job) const;
 
     std::size_t piece_size_;
-    std::array<std::uint8_t, 32> subkey_{};
-    std::array<std::uint8_t, 12> nonce_{};
-    std::uint8_t* bytes_ = nullptr;
-    std::size_t size_ = 0;
-    std::size_t pieces_ = 0;
-    std::atomic<std::size_t> authed_{0};  // bytes the tag's pass has read
-    std::atomic<std::size_t> next_{0};    // the next piece to take
-    std::atomic<std::size_t> done_{0};    // pieces decrypted
+    Job crewed_;
     std::atomic<Call> call_{Call::Parked};
     bool used_ = false;
     std::vector<std::thread> threads_;
