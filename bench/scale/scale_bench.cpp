@@ -28,6 +28,7 @@
 #include "common/read_file.hpp"
 #include "common/secret.hpp"
 #include "crypto/aead.hpp"
+#include "crypto/decrypt_crew.hpp"
 #include "crypto/kdf.hpp"
 #include "crypto/keys.hpp"
 #include "scale_data.hpp"
@@ -90,7 +91,8 @@ std::optional<KeyedPayload> keyed_payload(const char* level, int entries) {
     return KeyedPayload{std::move(*sealed), std::move(key.value())};
 }
 
-// What only the key can start: the payload decrypted where it lies and
+// What only the key can start: the payload decrypted where it lies, by
+// helpers parked beforehand as unlock has them for a large payload, and
 // read into entries, from a file already read and decoded.
 void bm_after_key(benchmark::State& s, const char* level, int entries) {
     auto keyed = keyed_payload(level, entries);
@@ -99,17 +101,21 @@ void bm_after_key(benchmark::State& s, const char* level, int entries) {
         return;
     }
     std::vector<std::uint8_t> buffer;
+    std::optional<DecryptCrew> crew;
     for (auto _ : s) {
         s.PauseTiming();
         buffer = keyed->sealed.ciphertext;
+        if (buffer.size() >= store::crewed_open_from) crew.emplace(store::crew_helpers);
         s.ResumeTiming();
-        auto size = decrypt_in_place(keyed->key, keyed->sealed.nonce, buffer);
+        auto size = crew ? crew->decrypt_in_place(keyed->key, keyed->sealed.nonce, buffer)
+                         : decrypt_in_place(keyed->key, keyed->sealed.nonce, buffer);
         auto payload =
             size ? vault::VaultKind::read_payload({reinterpret_cast<const char*>(buffer.data()), size.value()})
                  : std::nullopt;
         if (!payload) s.SkipWithError("payload unreadable");
         s.PauseTiming();
         payload.reset();
+        crew.reset();
         s.ResumeTiming();
     }
     wipe(buffer);

@@ -2,10 +2,7 @@
 
 namespace orv {
 
-namespace {
-
-// Length of the well-formed sequence starting at `i`, or 0.
-std::size_t sequence_length(std::string_view s, std::size_t i) {
+std::size_t utf8_sequence_length(std::string_view s, std::size_t i) {
     auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
     auto cont = [&](std::size_t k) { return k < s.size() && at(k) >= 0x80 && at(k) <= 0xBF; };
     const unsigned char b0 = at(i);
@@ -26,11 +23,9 @@ std::size_t sequence_length(std::string_view s, std::size_t i) {
     return 0;
 }
 
-}  // namespace
-
 bool is_valid_utf8(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
-        const std::size_t n = sequence_length(bytes, i);
+        const std::size_t n = utf8_sequence_length(bytes, i);
         if (n == 0) return false;
         i += n;
     }
@@ -41,7 +36,7 @@ std::string utf8_lossy(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size();) {
-        const std::size_t n = sequence_length(bytes, i);
+        const std::size_t n = utf8_sequence_length(bytes, i);
         if (n == 0) {
             out += "\xEF\xBF\xBD";
             ++i;

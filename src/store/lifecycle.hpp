@@ -70,6 +70,8 @@ auto StoreState<Kind>::try_unlock(const Locator& where, std::string_view passwor
     // Joined last, once the key's work is done: the thread's exit costs
     // up to a millisecond, none of it needed here.
     JoinedThread deriving;
+    // Started once the payload's size is known, parked until the key is there.
+    std::optional<DecryptCrew> crew;
     const auto path = where();
     if (!path) return R<Done>(Err{Error::Io});
     if (!metadata_readable(*path)) return R<Done>(Err{Error::NotFound});
@@ -102,6 +104,13 @@ auto StoreState<Kind>::try_unlock(const Locator& where, std::string_view passwor
         if (!file) return;
         wrap = decode_wrap_fields(file->pw_salt, file->pw_nonce, file->pw_wrap);
         if (wrap) sealed = decode_data(*file);
+        if (sealed) {
+            // Neither text is read again: their megabytes go back while the
+            // key derives rather than once the store is open.
+            std::string().swap(*bytes);
+            std::string().swap(file->data_ct);
+        }
+        if (sealed && beside && sealed->ciphertext.size() >= crewed_open_from) crew.emplace(crew_helpers);
         // The records read from the payload take about twice its size; the
         // first touch of fresh pages is most of their cost, paid here while
         // the key derives rather than after.
@@ -123,7 +132,7 @@ auto StoreState<Kind>::try_unlock(const Locator& where, std::string_view passwor
                        ? std::move(*early_key)
                        : unwrap_key(password, stored_params(*file), *wrap);
         if (!key) return R<Done>(Err{error_from<Error>(key.error())});
-        auto open = open_sealed(*file, sealed, std::move(key.value()));
+        auto open = open_sealed(*file, sealed, std::move(key.value()), crew ? &*crew : nullptr);
         if (!open) return R<Done>(Err{open.error()});
         return install(std::move(open.value()));
     }

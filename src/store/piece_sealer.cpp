@@ -1,30 +1,19 @@
 #include "store/piece_sealer.hpp"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <system_error>
 
+#include "common/cores.hpp"
 #include "common/secret.hpp"
 #include "crypto/aead.hpp"
 
 namespace orv::store {
 
-namespace {
-
-// With one core to run on, the two sides would only take turns.
-bool second_core() {
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    return ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) >= 2;
-}
-
-}  // namespace
-
 PieceSealer::PieceSealer(SealStream& seal, std::uint8_t* bytes, std::size_t plain_size, std::size_t piece_size,
                          std::size_t threaded_from)
     : seal_(seal), bytes_(bytes), plain_size_(plain_size), piece_size_(piece_size), done_(0) {
-    if (plain_size < threaded_from || !second_core()) return;
+    // With one core to run on, the two sides would only take turns.
+    if (plain_size < threaded_from || cores_to_run_on() < 2) return;
     try {
         thread_ = std::thread([this] { run(); });
     } catch (const std::system_error&) {

@@ -19,6 +19,7 @@
 #include "common/result.hpp"
 #include "common/secret.hpp"
 #include "crypto/aead.hpp"
+#include "crypto/decrypt_crew.hpp"
 #include "crypto/keys.hpp"
 #include "crypto/seal_stream.hpp"
 #include "store/layout.hpp"
@@ -50,15 +51,22 @@ std::optional<SealedData> decode_data(const FileV2<Kind>& file) {
     return SealedData{std::move(*nonce), std::move(*ciphertext)};
 }
 
+// Payloads from this size on are decrypted on several cores when unlock
+// could start helpers while the key derived.
+inline constexpr std::size_t crewed_open_from = 8 * DecryptCrew::default_piece_size;
+// The tag's pass over the ciphertext bounds the whole; two helpers decrypting
+// behind it keep pace with it.
+inline constexpr std::size_t crew_helpers = 2;
+
 // Builds the open store from a parsed layout-2 file, its payload as
 // decode_data left it and its unwrapped data key: the wraps, then the
 // payload, are decoded in that order (Corrupt), the payload decrypted
-// (WrongPassword) and read (Corrupt). The key moves into the store on
-// success and is wiped on failure.
+// (WrongPassword; by `crew` when given) and read (Corrupt). The key moves
+// into the store on success and is wiped on failure.
 template <class Kind>
 Result<OpenStore<Kind>, typename Kind::Error> open_sealed(const FileV2<Kind>& file,
                                                           std::optional<SealedData>& sealed,
-                                                          SecretBytes&& data_key) {
+                                                          SecretBytes&& data_key, DecryptCrew* crew = nullptr) {
     using E = typename Kind::Error;
     SecretBytes key = std::move(data_key);  // wiped on every failure below
     auto password_wrap = decode_wrap_fields(file.pw_salt, file.pw_nonce, file.pw_wrap);
@@ -71,10 +79,13 @@ Result<OpenStore<Kind>, typename Kind::Error> open_sealed(const FileV2<Kind>& fi
     if (!sealed) return Err{E::Corrupt};
     // No second buffer of megabytes to fault in while the user waits.
     auto& buffer = sealed->ciphertext;
-    auto plain_size = decrypt_in_place(key, sealed->nonce, buffer);
+    auto plain_size = crew != nullptr ? crew->decrypt_in_place(key, sealed->nonce, buffer)
+                                      : decrypt_in_place(key, sealed->nonce, buffer);
     if (!plain_size) return Err{E::WrongPassword};
     auto payload = parse_payload<Kind>({reinterpret_cast<const char*>(buffer.data()), plain_size.value()});
     wipe(buffer);
+    // Given back wiped, so the megabytes are not wiped a second time when `sealed` goes.
+    std::vector<std::uint8_t>().swap(buffer);
     if (!payload) return Err{E::Corrupt};
 
     OpenStore<Kind> open;

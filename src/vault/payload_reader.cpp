@@ -119,8 +119,10 @@ private:
         if (p_ == end_ || *p_ != '"') return false;
         const char* start = ++p_;
         bool escaped = false;
-        bool wide = false;
         const char* q = start;
+        // No continuation byte is a quote, so each sequence is judged where
+        // it starts as it would be in the text alone.
+        const std::string_view rest(start, static_cast<std::size_t>(end_ - start));
         for (;;) {
             q = json::ascii_run_end(q, end_);
             if (q == end_) return false;
@@ -128,15 +130,16 @@ private:
             if (b == '"') break;
             if (b < 0x20) return false;
             if (b >= 0x80) {
-                wide = true;
-            } else {
-                escaped = true;  // a backslash: the byte after it is taken as it is here
-                if (++q == end_) return false;
+                const std::size_t n = utf8_sequence_length(rest, static_cast<std::size_t>(q - start));
+                if (n == 0) return false;
+                q += n;
+                continue;
             }
+            escaped = true;  // a backslash: the byte after it is taken as it is here
+            if (++q == end_) return false;
             ++q;
         }
         const std::string_view raw(start, static_cast<std::size_t>(q - start));
-        if (wide && !is_valid_utf8(raw)) return false;
         p_ = q + 1;
         out.clear();
         if (!escaped) {
@@ -259,6 +262,16 @@ private:
         return !failed_;
     }
 
+    // Byte by byte: these keys are short, and a call to memcmp for each
+    // costs more than comparing them here.
+    static bool same(std::string_view a, std::string_view b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (a[i] != b[i]) return false;
+        }
+        return true;
+    }
+
     // The members of Entry in its shape's order; the first six are required.
     bool member(Entry& e, std::string_view k, std::uint32_t& seen) {
         static constexpr std::string_view names[] = {"id",       "name", "username", "password",
@@ -267,7 +280,7 @@ private:
         // Keys usually come in this order: start the search after the last one.
         for (std::size_t n = 0; n < std::size(names); ++n) {
             const std::size_t i = (hint_ + n) % std::size(names);
-            if (names[i] != k) continue;
+            if (!same(names[i], k)) continue;
             const std::uint32_t bit = 1u << i;
             if (seen & bit) return false;
             seen |= bit;

@@ -327,6 +327,62 @@ TYPED_TEST(Lifecycle, TheWholeFileDecidesWhatItsHeadStarted) {
     }
 }
 
+// A payload large enough to be decrypted on several cores opens whole, and
+// any changed byte of its ciphertext or tag is a wrong password, as it is
+// for a small one.
+TYPED_TEST(Lifecycle, ALargePayloadOpensWholeOrNotAtAll) {
+    using Error = typename TestFixture::Error;
+    using Open = typename TestFixture::Open;
+    using Undo = typename TestFixture::Undo;
+    auto& state = this->state_;
+    this->open_cheap("pw");
+    // Every item writes at least five bytes of payload.
+    const std::size_t added = crewed_open_from / 5;
+    ASSERT_TRUE(state.modify(this->where(), [&](Open& open) -> Result<Undo, Error> {
+        for (std::size_t i = 0; i < added; ++i) TypeParam::add_item(open);
+        return Undo([](Open&) {});
+    }));
+    state.lock();
+    const std::string ours = slurp(this->path());
+    const auto file = this->stored();
+    ASSERT_TRUE(file);
+    const auto ct = base64_decode(file->data_ct);
+    ASSERT_TRUE(ct);
+    ASSERT_GE(ct->size(), crewed_open_from + aead_tag_size);
+    const auto flipped = [&](std::size_t at) {
+        auto bytes = *ct;
+        bytes[at] ^= 0x20;
+        std::string text = ours;
+        text.replace(text.find(file->data_ct), file->data_ct.size(), base64_encode(bytes));
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        std::optional<Error> error;
+    } cases[] = {
+        {"whole", ours, std::nullopt},
+        {"first byte changed", flipped(0), Error::WrongPassword},
+        {"a middle byte changed", flipped(ct->size() / 2 + 1), Error::WrongPassword},
+        {"last byte before the tag changed", flipped(ct->size() - aead_tag_size - 1), Error::WrongPassword},
+        {"tag changed", flipped(ct->size() - 1), Error::WrongPassword},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(this->path(), std::ios::trunc) << c.text;
+        auto r = state.unlock(this->where(), "pw");
+        if (c.error) {
+            ASSERT_FALSE(r);
+            EXPECT_EQ(r.error(), *c.error);
+            EXPECT_FALSE(state.is_unlocked());
+        } else {
+            ASSERT_TRUE(r);
+            EXPECT_EQ(this->items(), added + 1);
+            state.lock();
+        }
+    }
+}
+
 TYPED_TEST(Lifecycle, VersionOneIsMigratedWithItsOwnCosts) {
     using Error = typename TestFixture::Error;
     using Kind = typename TestFixture::Kind;

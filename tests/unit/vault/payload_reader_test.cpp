@@ -86,6 +86,23 @@ TEST(PayloadReader, AgreesWithTheStrictReader) {
         {"lone surrogate escape", one(six + R"(,"kind":"\ud800")"), false, false},
         {"reversed surrogates", one(six + R"(,"kind":"\udc00\ud800")"), false, false},
         {"invalid UTF-8", one(six + ",\"kind\":\"\xc0\xaf\""), false, false},
+        {"wide characters at both ends of a text",
+         one(six + ",\"kind\":\"\xe2\x82\xac"
+                   "mid"
+                   "\xf4\x8f\xbf\xbf\""),
+         true, true},
+        {"wide characters beside escapes", one(six + ",\"kind\":\"\\n\xc3\xa9\\t\xe2\x82\xac\\\"\""), true, true},
+        {"overlong three-byte form", one(six + ",\"kind\":\"\xe0\x80\xaf\""), false, false},
+        {"encoded surrogate", one(six + ",\"kind\":\"\xed\xa0\x80\""), false, false},
+        {"beyond U+10FFFF", one(six + ",\"kind\":\"\xf4\x90\x80\x80\""), false, false},
+        {"lone continuation byte",
+         one(six + ",\"kind\":\"a\x80"
+                   "b\""),
+         false, false},
+        {"lead byte before the closing quote", one(six + ",\"kind\":\"a\xc3\""), false, false},
+        {"four-byte form short of a byte", one(six + ",\"kind\":\"\xf0\x9f\x98\""), false, false},
+        {"escaped wide byte", one(six + ",\"kind\":\"\\\xc3\xa9\""), false, false},
+        {"cut inside a wide character", R"({"entries":[{)" + six + ",\"kind\":\"\xe2\x82", false, false},
         {"raw control character", one(six + ",\"kind\":\"a\x01\""), false, false},
         {"bad escape", one(six + R"(,"kind":"\x")"), false, false},
         {"short unicode escape", one(six + R"(,"kind":"\u12")"), false, false},
