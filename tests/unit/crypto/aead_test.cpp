@@ -8,6 +8,7 @@
 #include "common/random.hpp"
 #include "crypto/aead_detail.hpp"
 #include "test_bytes.hpp"
+#include "test_key.hpp"
 
 namespace orv {
 namespace {
@@ -16,12 +17,6 @@ using test::bytes_of;
 using test::filled;
 using test::from_hex;
 using test::to_hex;
-
-SecretBytes random_key() {
-    SecretBytes key(32);
-    EXPECT_TRUE(random_bytes(key.data(), key.size()));
-    return key;
-}
 
 // draft-irtf-cfrg-xchacha-03, appendix A.3.1.
 struct XChaChaVector {
@@ -53,7 +48,7 @@ TEST(XChaCha20Poly1305, DraftVectorSealsAndOpens) {
 }
 
 TEST(EncryptBlob, RoundTripsAndAddsTheTag) {
-    auto key = random_key();
+    auto key = test::random_aead_key();
     for (std::size_t n : {0u, 1u, 15u, 16u, 17u, 1000u}) {
         SCOPED_TRACE(n);
         std::vector<std::uint8_t> plaintext(n, 0x5a);
@@ -71,7 +66,7 @@ TEST(EncryptBlob, RoundTripsAndAddsTheTag) {
 }
 
 TEST(EncryptBlob, FreshNonceEveryCall) {
-    auto key = random_key();
+    auto key = test::random_aead_key();
     auto plaintext = bytes_of("same plaintext");
     auto a = encrypt_blob(key, plaintext);
     auto b = encrypt_blob(key, plaintext);
@@ -95,7 +90,7 @@ TEST(EncryptInPlace, MatchesTheVectorAndRoundTrips) {
     ASSERT_TRUE(detail::xchacha_seal_in_place(v.key, v.nonce, v.ad, buffer));
     EXPECT_EQ(to_hex(buffer), v.ciphertext_and_tag);
 
-    auto key = random_key();
+    auto key = test::random_aead_key();
     for (std::size_t n : {0u, 1u, 15u, 16u, 17u, 1000u, 100'000u}) {
         SCOPED_TRACE(n);
         std::vector<std::uint8_t> plaintext(n);
@@ -113,7 +108,7 @@ TEST(EncryptInPlace, MatchesTheVectorAndRoundTrips) {
 
 TEST(EncryptInPlace, FailsWithoutRoomForTheTagOrWithAWrongKey) {
     std::vector<std::uint8_t> short_buffer(15, 1);
-    auto shorter = encrypt_in_place(random_key(), short_buffer);
+    auto shorter = encrypt_in_place(test::random_aead_key(), short_buffer);
     ASSERT_FALSE(shorter.ok());
     EXPECT_EQ(shorter.error(), CryptoError::Encrypt);
     std::vector<std::uint8_t> buffer(20, 1);
@@ -123,7 +118,7 @@ TEST(EncryptInPlace, FailsWithoutRoomForTheTagOrWithAWrongKey) {
 }
 
 TEST(DecryptBlob, FailuresAllReportDecrypt) {
-    auto key = random_key();
+    auto key = test::random_aead_key();
     auto blob = encrypt_blob(key, bytes_of("sixteen+ bytes of text"));
     ASSERT_TRUE(blob.ok());
     const auto& nonce = blob->nonce;
@@ -135,7 +130,7 @@ TEST(DecryptBlob, FailuresAllReportDecrypt) {
     flipped_tag.back() ^= 0x80;
     auto flipped_nonce = nonce;
     flipped_nonce[23] ^= 0x01;
-    auto other_key = random_key();
+    auto other_key = test::random_aead_key();
     std::vector<std::uint8_t> nonce12(nonce.begin(), nonce.begin() + 12);
     std::vector<std::uint8_t> nonce25 = nonce;
     nonce25.push_back(0);
@@ -171,7 +166,7 @@ TEST(DecryptBlob, FailuresAllReportDecrypt) {
 }
 
 TEST(DecryptInPlace, OpensWhatEncryptBlobSealed) {
-    auto key = random_key();
+    auto key = test::random_aead_key();
     for (std::size_t n : {0u, 1u, 1000u, 3u << 20}) {
         SCOPED_TRACE(n);
         std::vector<std::uint8_t> plaintext(n);
@@ -188,7 +183,7 @@ TEST(DecryptInPlace, OpensWhatEncryptBlobSealed) {
 
 TEST(DecryptBlob, TwelveByteNonceFailsEvenWhenItsPrefixWasUsed) {
     // A 12-byte nonce must not be padded or reinterpreted as IETF ChaCha20.
-    auto key = random_key();
+    auto key = test::random_aead_key();
     std::vector<std::uint8_t> nonce = filled(12, 0x11);
     nonce.resize(24, 0);
     auto ct = detail::xchacha_seal(key, nonce, {}, bytes_of("data"));

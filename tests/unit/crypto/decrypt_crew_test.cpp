@@ -10,23 +10,12 @@
 #include "crypto/aead.hpp"
 #include "crypto/aead_detail.hpp"
 #include "test_bytes.hpp"
+#include "test_key.hpp"
 
 namespace orv {
 namespace {
 
 using test::from_hex;
-
-SecretBytes random_key() {
-    SecretBytes key(aead_key_size);
-    EXPECT_TRUE(random_bytes(key.data(), key.size()));
-    return key;
-}
-
-std::vector<std::uint8_t> message(std::size_t n) {
-    std::vector<std::uint8_t> m(n);
-    for (std::size_t i = 0; i < n; ++i) m[i] = static_cast<std::uint8_t>(i * 131 + (i >> 8) + 7);
-    return m;
-}
 
 const std::vector<std::uint8_t> nonce = from_hex("404142434445464748494a4b4c4d4e4f5051525354555657");
 const std::vector<std::uint8_t> ad = from_hex("50515253c0c1c2c3c4c5c6c7");
@@ -44,7 +33,7 @@ TEST(DecryptCrew, HelpersAreCappedByTheCoresToRunOn) {
 }
 
 TEST(DecryptCrew, OpensWhatLibsodiumSealsForEverySizePieceAndCrew) {
-    const auto key = random_key();
+    const auto key = test::random_aead_key();
     struct Case {
         std::size_t piece;
         std::vector<std::size_t> sizes;
@@ -58,7 +47,7 @@ TEST(DecryptCrew, OpensWhatLibsodiumSealsForEverySizePieceAndCrew) {
     };
     for (const Case& c : cases) {
         for (std::size_t size : c.sizes) {
-            const auto m = message(size);
+            const auto m = test::patterned(size);
             for (const bool with_ad : {false, true}) {
                 const std::span<const std::uint8_t> a =
                     with_ad ? std::span<const std::uint8_t>(ad) : std::span<const std::uint8_t>();
@@ -83,11 +72,11 @@ TEST(DecryptCrew, OpensWhatLibsodiumSealsForEverySizePieceAndCrew) {
 }
 
 TEST(DecryptCrew, RefusesAnyChangeAndWipesWhatItDecrypted) {
-    const auto key = random_key();
+    const auto key = test::random_aead_key();
     const std::size_t size = 10000;
-    const auto sealed = detail::xchacha_seal(key, nonce, ad, message(size));
+    const auto sealed = detail::xchacha_seal(key, nonce, ad, test::patterned(size));
     ASSERT_TRUE(sealed);
-    auto other_key = random_key();
+    auto other_key = test::random_aead_key();
     auto other_nonce = nonce;
     other_nonce[23] ^= 1;
     auto other_ad = ad;
@@ -127,8 +116,8 @@ TEST(DecryptCrew, RefusesAnyChangeAndWipesWhatItDecrypted) {
 }
 
 TEST(DecryptCrew, RefusesMalformedInputsLeavingTheBuffer) {
-    const auto key = random_key();
-    const auto sealed = detail::xchacha_seal(key, nonce, {}, message(100));
+    const auto key = test::random_aead_key();
+    const auto sealed = detail::xchacha_seal(key, nonce, {}, test::patterned(100));
     ASSERT_TRUE(sealed);
     SecretBytes short_key(aead_key_size - 1);
     const std::vector<std::uint8_t> short_nonce(nonce.begin(), nonce.end() - 1);
@@ -156,11 +145,11 @@ TEST(DecryptCrew, RefusesMalformedInputsLeavingTheBuffer) {
 }
 
 TEST(DecryptCrew, LaterCallsStillOpenOnceTheHelpersAreSpent) {
-    const auto key = random_key();
+    const auto key = test::random_aead_key();
     DecryptCrew crew(2, 256);
     for (std::size_t size : {5000u, 0u, 777u, 5000u}) {
         SCOPED_TRACE(size);
-        const auto m = message(size);
+        const auto m = test::patterned(size);
         auto buffer = *detail::xchacha_seal(key, nonce, {}, m);
         auto plain = crew.decrypt_in_place(key, nonce, buffer);
         ASSERT_TRUE(plain);

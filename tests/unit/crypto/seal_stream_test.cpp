@@ -8,23 +8,12 @@
 #include "common/random.hpp"
 #include "crypto/aead_detail.hpp"
 #include "test_bytes.hpp"
+#include "test_key.hpp"
 
 namespace orv {
 namespace {
 
 using test::from_hex;
-
-SecretBytes random_key() {
-    SecretBytes key(aead_key_size);
-    EXPECT_TRUE(random_bytes(key.data(), key.size()));
-    return key;
-}
-
-std::vector<std::uint8_t> message(std::size_t n) {
-    std::vector<std::uint8_t> m(n);
-    for (std::size_t i = 0; i < n; ++i) m[i] = static_cast<std::uint8_t>(i * 131 + (i >> 8));
-    return m;
-}
 
 // Sealed through the stream in pieces of `piece` bytes, tag last.
 std::vector<std::uint8_t> streamed(const SecretBytes& key, const std::vector<std::uint8_t>& nonce,
@@ -44,7 +33,7 @@ std::vector<std::uint8_t> streamed(const SecretBytes& key, const std::vector<std
 }
 
 TEST(SealStream, MatchesTheOneCallSealForEverySizeAndPiece) {
-    const auto key = random_key();
+    const auto key = test::random_aead_key();
     const auto nonce = from_hex("404142434445464748494a4b4c4d4e4f5051525354555657");
     // Block and Poly1305 edges, and both sides of large pieces.
     const std::size_t sizes[] = {0,     1,     15,    16,    17,     63,     64,     65,
@@ -52,7 +41,7 @@ TEST(SealStream, MatchesTheOneCallSealForEverySizeAndPiece) {
                                  65537, 98303, 98304, 98305, 196607, 196608, 196609, 300001};
     const std::size_t pieces[] = {64, 128, 4096, 98304};
     for (std::size_t size : sizes) {
-        const auto m = message(size);
+        const auto m = test::patterned(size);
         const auto expected = detail::xchacha_seal(key, nonce, {}, m);
         ASSERT_TRUE(expected);
         for (std::size_t piece : pieces) {
@@ -63,8 +52,8 @@ TEST(SealStream, MatchesTheOneCallSealForEverySizeAndPiece) {
 }
 
 TEST(SealStream, FreshNonceOpensWithTheOneCallOpen) {
-    const auto key = random_key();
-    const auto m = message(5000);
+    const auto key = test::random_aead_key();
+    const auto m = test::patterned(5000);
     std::vector<std::vector<std::uint8_t>> nonces;
     for (int round = 0; round < 2; ++round) {
         std::vector<std::uint8_t> buffer = m;
@@ -85,7 +74,7 @@ TEST(SealStream, FreshNonceOpensWithTheOneCallOpen) {
 }
 
 TEST(SealStream, RefusesWhatWouldNotMatchTheOneCallSeal) {
-    const auto key = random_key();
+    const auto key = test::random_aead_key();
     const auto nonce = from_hex("404142434445464748494a4b4c4d4e4f5051525354555657");
     std::vector<std::uint8_t> buffer(200, 7), tag(aead_tag_size);
     std::vector<std::uint8_t> short_tag(aead_tag_size - 1);

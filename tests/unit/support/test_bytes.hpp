@@ -37,4 +37,12 @@ inline std::vector<std::uint8_t> filled(std::size_t n, std::uint8_t value) {
     return std::vector<std::uint8_t>(n, value);
 }
 
+// Bytes that differ from their neighbours, so a piece sealed or decrypted
+// at the wrong offset shows.
+inline std::vector<std::uint8_t> patterned(std::size_t n) {
+    std::vector<std::uint8_t> m(n);
+    for (std::size_t i = 0; i < n; ++i) m[i] = static_cast<std::uint8_t>(i * 131 + (i >> 8));
+    return m;
+}
+
 }  // namespace orv::test
