@@ -14,11 +14,16 @@ import pytest
 from conftest import BUILD, ROOT, cache_value, files_under, load_app_fixtures, run
 
 
+# The program and the helper it starts for the update check.
+PROGRAMS = ("orvane", "orvane-fetch")
+
+
 def tree_files(ids):
     i, p = ids["identifier"], ids["package"]
     icons = [f"share/icons/hicolor/{s}/apps/{i}.png" for s in ("16x16", "32x32", "128x128", "128x128@2", "256x256")]
-    return sorted(["bin/orvane", f"share/applications/{i}.desktop", f"share/metainfo/{i}.metainfo.xml",
-                   f"share/doc/{p}/copyright", f"share/doc/{p}/changelog.gz", *icons])
+    return sorted([*(f"bin/{name}" for name in PROGRAMS), f"share/applications/{i}.desktop",
+                   f"share/metainfo/{i}.metainfo.xml", f"share/doc/{p}/copyright", f"share/doc/{p}/changelog.gz",
+                   *icons])
 
 
 def desktop_entry(path):
@@ -36,7 +41,8 @@ def png_size(path):
 
 def test_install_puts_exactly_the_program_and_its_desktop_files(prefix, ids):
     assert files_under(prefix) == tree_files(ids)
-    assert os.access(prefix / "bin" / "orvane", os.X_OK)
+    for name in PROGRAMS:
+        assert os.access(prefix / "bin" / name, os.X_OK), name
 
 
 @pytest.mark.parametrize("folder, pixels, drawn", [
@@ -105,11 +111,11 @@ def test_package_names_its_version_and_the_libraries_the_binary_needs(package, i
     assert re.fullmatch(r".+ <[^@\s]+@[^@\s]+>", fields["Maintainer"])
     depends = {d.split()[0] for d in re.split(r",\s*", fields["Depends"])}
     run("dpkg-deb", "-x", package, tmp_path)
-    binary = tmp_path / "usr" / "bin" / "orvane"
-    libraries = needed_libraries(binary)
+    libraries = needed_libraries(tmp_path / "usr" / "bin" / "orvane")
     assert "libwebkit2gtk-4.1.so.0" in libraries and "libsodium.so.23" in libraries
     # libcurl is opened at the first transfer, not at start, so Depends names it apart.
     assert "libcurl.so.4" not in libraries
+    libraries += needed_libraries(tmp_path / "usr" / "bin" / "orvane-fetch")
     owners = {lib: owning_package(lib) for lib in libraries + ["libcurl.so.4"]}
     missing = {lib: pkg for lib, pkg in owners.items() if pkg not in depends}
     assert not missing, f"Depends {fields['Depends']!r} lacks {missing}"
@@ -122,10 +128,11 @@ def test_package_holds_the_install_tree_stripped_and_free_of_build_paths(package
     assert files == tree_files(ids)
     assert all(" root/root " in line for line in listing), listing
     run("dpkg-deb", "-x", package, tmp_path)
-    binary = (tmp_path / "usr" / "bin" / "orvane").read_bytes()
-    assert b".debug_info" not in binary
-    for folder in (BUILD, ROOT):
-        assert str(folder).encode() not in binary, f"the program still refers to {folder}"
+    for name in PROGRAMS:
+        binary = (tmp_path / "usr" / "bin" / name).read_bytes()
+        assert b".debug_info" not in binary, name
+        for folder in (BUILD, ROOT):
+            assert str(folder).encode() not in binary, f"{name} still refers to {folder}"
 
 
 def test_package_is_lintian_clean_of_errors(package):
