@@ -8,6 +8,7 @@
 
 #include "common/random.hpp"
 #include "common/utf8.hpp"
+#include "common/write_all.hpp"
 
 namespace orv {
 
@@ -21,21 +22,6 @@ int retry_open(const char* path, int flags, mode_t mode) {
         fd = ::open(path, flags, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
-}
-
-bool write_all(int fd, std::string_view bytes) {
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // Removes a leftover of an earlier failed write, but never a folder or

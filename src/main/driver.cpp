@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "common/secret.hpp"
+#include "common/write_all.hpp"
 
 namespace orv::app::driver {
 
@@ -68,17 +69,6 @@ std::string answer_line(const std::string& prefix, bool ok, std::string_view tex
 }
 
 std::string error_line(const std::string& prefix, std::string_view why) { return answer_line(prefix, false, why); }
-
-bool write_all(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -206,7 +196,7 @@ void Driver::handle_line(std::string& line) {
 int run_driver(int input, config::AppContext context, std::string opener) {
     Driver driver(
         [](const std::string& line) {
-            if (write_all(STDOUT_FILENO, line.data(), line.size())) write_all(STDOUT_FILENO, "\n", 1);
+            if (write_all(STDOUT_FILENO, line)) write_all(STDOUT_FILENO, "\n");
         },
         std::move(context), std::move(opener));
     // Read straight from the descriptor into buffers of ours, which are

@@ -4,26 +4,14 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <string_view>
 #include <vector>
 
+#include "common/write_all.hpp"
 #include "net/fetch_helper.hpp"
 #include "net/https.hpp"
 
-namespace {
-
-bool write_all(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int main(int argc, char** argv) {
     // A program that stopped reading ends the transfer through a failed write.
@@ -34,8 +22,8 @@ int main(int argc, char** argv) {
     auto& [request, cap] = *parsed;
     if (cap > 0) orv::net::cap_stall_timeout(std::chrono::seconds(cap));
     const orv::net::BodySink frames = [](std::string_view chunk) {
-        return write_all(orv::net::fetch_wire::body(chunk));
+        return orv::write_all(STDOUT_FILENO, orv::net::fetch_wire::body(chunk));
     };
     const auto outcome = orv::net::https_get(request, frames);
-    return write_all(orv::net::fetch_wire::end(outcome)) ? 0 : 1;
+    return orv::write_all(STDOUT_FILENO, orv::net::fetch_wire::end(outcome)) ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "common/read_file.hpp"
+#include "common/write_all.hpp"
 #include "net/curl_library.hpp"
 #include "net/fetch_helper.hpp"
 
@@ -255,15 +256,7 @@ Result<long, HttpsError> https_get(const HttpsRequest& request, const BodySink& 
 }
 
 Result<long, HttpsError> https_download(const HttpsRequest& request, int fd) {
-    const BodySink to_fd = [fd](std::string_view chunk) {
-        while (!chunk.empty()) {
-            const ssize_t n = ::write(fd, chunk.data(), chunk.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            chunk.remove_prefix(static_cast<std::size_t>(n));
-        }
-        return true;
-    };
+    const BodySink to_fd = [fd](std::string_view chunk) { return write_all(fd, chunk); };
     return perform(request, to_fd);
 }
 

@@ -9,6 +9,7 @@
 #include "app/update/package.hpp"
 #include "common/base64.hpp"
 #include "common/read_file.hpp"
+#include "common/write_all.hpp"
 #include "net/https.hpp"
 
 namespace orv::app {
@@ -28,16 +29,6 @@ std::optional<std::string> base64_text(std::string_view b64) {
 
 int create_private_file(const fs::path& path) {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-}
-
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 // Removes the folder unless released: every failure leaves nothing behind.

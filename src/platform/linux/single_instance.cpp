@@ -11,6 +11,8 @@
 #include <cstring>
 #include <thread>
 
+#include "common/write_all.hpp"
+
 namespace orv::platform::linux_host {
 
 namespace {
@@ -28,17 +30,6 @@ bool same_user(int fd) {
     ucred cred{};
     socklen_t len = sizeof cred;
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid();
-}
-
-bool write_all(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 std::optional<std::string> read_all(int fd) {
