@@ -6,6 +6,7 @@
 
 #include "common/clock.hpp"
 #include "common/record_id.hpp"
+#include "common/same_text.hpp"
 #include "vault/entry_ids.hpp"
 #include "vault/permutation.hpp"
 
@@ -20,11 +21,11 @@ constexpr std::array entry_order_fields{
 constexpr auto entry_order_shape = record::make_shape("EntryOrder", entry_order_fields);
 
 std::vector<Entry>::iterator find_entry(std::vector<Entry>& entries, std::string_view id) {
-    return std::find_if(entries.begin(), entries.end(), [id](const Entry& e) { return e.id == id; });
+    return std::find_if(entries.begin(), entries.end(), [id](const Entry& e) { return same_text(e.id, id); });
 }
 
 const Entry* find_entry(const std::vector<Entry>& entries, std::string_view id) {
-    auto it = std::find_if(entries.begin(), entries.end(), [id](const Entry& e) { return e.id == id; });
+    auto it = std::find_if(entries.begin(), entries.end(), [id](const Entry& e) { return same_text(e.id, id); });
     return it == entries.end() ? nullptr : &*it;
 }
 
@@ -142,7 +143,7 @@ std::vector<std::size_t> place_entries(std::vector<Entry>& entries, const std::v
         if (!index || placed[*index]) continue;
         placed[*index] = true;
         std::string& group = entries[*index].group;
-        if (group != place.group) {
+        if (!same_text(group, place.group)) {
             if (previous != nullptr) previous->emplace_back(*index, group);
             group = place.group;
         }

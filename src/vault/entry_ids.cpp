@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "common/same_text.hpp"
+
 namespace orv::vault {
 
 namespace {
@@ -33,7 +35,7 @@ EntryIds::EntryIds(const std::vector<Entry>& entries)
                 break;
             }
             const std::size_t j = slots_[pos] - 1;
-            if (hashes_[j] == h && entries[j].id == entries[i].id) {
+            if (hashes_[j] == h && same_text(entries[j].id, entries[i].id)) {
                 shared_[i] = true;
                 shared_[j] = true;
                 break;
@@ -45,13 +47,13 @@ EntryIds::EntryIds(const std::vector<Entry>& entries)
 std::optional<std::size_t> EntryIds::find(std::string_view id) {
     std::optional<std::size_t> found;
     prefetch_id(entries_, next_ + prefetch_distance);
-    if (next_ < entries_.size() && entries_[next_].id == id) {
+    if (next_ < entries_.size() && same_text(entries_[next_].id, id)) {
         found = next_;
     } else {
         const std::uint64_t h = hash_of(id);
         for (std::size_t pos = h & mask_; slots_[pos] != 0; pos = (pos + 1) & mask_) {
             const std::size_t j = slots_[pos] - 1;
-            if (hashes_[j] == h && entries_[j].id == id) {
+            if (hashes_[j] == h && same_text(entries_[j].id, id)) {
                 found = j;
                 break;
             }

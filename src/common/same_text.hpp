@@ -1,0 +1,19 @@
+// Equality of short texts, inline. Loops that compare one text per entry
+// (a reorder names every entry) spent most of their time in calls to the C
+// library's memcmp: at 100,000 entries, 6 of the 9 ms of matching a reorder.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace orv {
+
+inline bool same_text(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace orv
