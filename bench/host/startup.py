@@ -13,7 +13,8 @@ floors bring their window up the same way, at the page's first painted frame.
   draws its title bar and text);
 - memory: proportional set size (PSS, /proc/PID/smaps_rollup) of the process
   and all its descendants (web and network processes), a while after the
-  first paint.
+  first paint, and their anonymous memory: PSS falls when other programs'
+  WebKit processes share its library pages, anonymous memory does not.
 
 Run under a display and a session bus, as root (see the README):
 
@@ -23,7 +24,8 @@ Run under a display and a session bus, as root (see the README):
 ORVANE_BUILD selects the build folder; ORVANE_BENCH_DETAIL=1 prints each
 process's PSS; ORVANE_BENCH_SETTLE sets the seconds waited before measuring
 memory (default 3); ORVANE_BENCH_SMAPS=DIR keeps each process's smaps of the
-last run there.
+last run there; ORVANE_BENCH_BASE=DIR also runs the program of another build
+folder, as "base", in each round before this one's (an A/B of two builds).
 """
 import os
 import pathlib
@@ -75,10 +77,10 @@ def descendants(pid):
     return out
 
 
-def pss_kib(pid):
+def rollup_kib(pid, field="Pss"):
     try:
         for line in pathlib.Path(f"/proc/{pid}/smaps_rollup").read_text().splitlines():
-            if line.startswith("Pss:"):
+            if line.startswith(field + ":"):
                 return int(line.split()[1])
     except OSError:
         pass
@@ -178,7 +180,8 @@ def one_run(subject, display, watcher, settle, smaps):
         painted = time.monotonic()
         time.sleep(settle)  # let the page settle before measuring memory
         procs = descendants(proc.pid)
-        detail = [(comm(p), pss_kib(p) / 1024) for p in procs]
+        detail = [(comm(p), rollup_kib(p) / 1024) for p in procs]
+        anon = sum(rollup_kib(p, "Anonymous") for p in procs) / 1024
         if smaps:
             keep_smaps(subject, procs, pathlib.Path(smaps))
         others = other_webkit_processes(set(procs))
@@ -192,6 +195,7 @@ def one_run(subject, display, watcher, settle, smaps):
             "shown": (shown - start) * 1000,
             "painted": (painted - start) * 1000,
             "pss": sum(v for _, v in detail),
+            "anon": anon,
             "detail": detail,
             "others": others,
             "size": size,
@@ -205,13 +209,14 @@ def med(subject, key):
     return statistics.median(r[key] for r in subject.results)
 
 
-def print_table(program, floor, page_floor, peer):
-    cols = [program, floor, page_floor] + ([peer] if peer else [])
+def print_table(program, floor, page_floor, peer, base):
+    cols = ([base] if base else []) + [program, floor, page_floor] + ([peer] if peer else [])
     head = f"{'':24}" + "".join(f"{s.name:>12}" for s in cols) + f"{'ratio':>10}{'target':>10}{'to page':>10}"
     print(head)
     for key, label, unit, target in (("shown", "window shown", "ms", None),
                                      ("painted", "first paint", "ms", 1.15),
-                                     ("pss", "PSS, all processes", "MB", PSS_TARGET)):
+                                     ("pss", "PSS, all processes", "MB", PSS_TARGET),
+                                     ("anon", "anonymous, all", "MB", None)):
         row = f"{label + ' (' + unit + ')':24}" + "".join(f"{med(s, key):12.1f}" for s in cols)
         ratio = med(program, key) / med(floor, key)
         row += f"{ratio:10.2f}" + (f"{'<= ' + str(target):>10}" if target else f"{'':10}")
@@ -262,25 +267,29 @@ def main():
     page_floor = Subject("page floor", None, "Orvane-floor")
     keepassxc = shutil.which("keepassxc")
     peer = Subject("keepassxc", [keepassxc], "KeePassXC") if keepassxc else None
+    other = os.environ.get("ORVANE_BENCH_BASE")
+    base = Subject("base", [str(pathlib.Path(other).resolve() / PROGRAM.relative_to(BUILD))], "Notes.Desktop.App",
+                   program.prepare) if other else None
     for i in range(runs):
-        for s in [program, floor, page_floor] + ([peer] if peer else []):
+        for s in ([base] if base else []) + [program, floor, page_floor] + ([peer] if peer else []):
             # The program's window size (seen in this run) and the page's size in bytes, or the page itself.
             if s is floor:
-                w, h = program.results[0]["size"]
+                w, h = (base or program).results[0]["size"]
                 floor.argv = [str(FLOOR), str(w), str(h), str(PAGE.stat().st_size)]
             if s is page_floor:
-                w, h = program.results[0]["size"]
+                w, h = (base or program).results[0]["size"]
                 page_floor.argv = [str(FLOOR), str(w), str(h), "--page"]
             r = one_run(s, display, watcher, settle, os.environ.get("ORVANE_BENCH_SMAPS") if i == runs - 1 else None)
             s.results.append(r)
-            line = f"run {i + 1} {s.name:10}: shown {r['shown']:5.0f} ms, painted {r['painted']:5.0f} ms, PSS {r['pss']:6.1f} MB"
+            line = (f"run {i + 1} {s.name:10}: shown {r['shown']:5.0f} ms, painted {r['painted']:5.0f} ms, PSS {r['pss']:6.1f} MB"
+                    f", anonymous {r['anon']:5.1f} MB")
             if os.environ.get("ORVANE_BENCH_DETAIL"):
                 line += " (" + ", ".join(f"{name} {v:.1f}" for name, v in r["detail"]) + ")"
             if r["others"]:
                 line += f" [{r['others']} other WebKit processes running: PSS too low]"
             print(line, flush=True)
     print(f"runs: {runs} of each, interleaved; load: {os.getloadavg()[0]:.1f}; medians")
-    print_table(program, floor, page_floor, peer)
+    print_table(program, floor, page_floor, peer, base)
 
 
 if __name__ == "__main__":

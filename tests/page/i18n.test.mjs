@@ -2,6 +2,7 @@
 // I18N_MODULE may point at another copy of the module.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
@@ -222,4 +223,15 @@ test('no text names Windows', () => {
 test('the start-at-login label names the session', () => {
   assert.equal(I18N['settings.autostart'].fr, 'Démarrer avec la session');
   assert.equal(I18N['settings.autostart'].en, 'Start with the session');
+});
+
+// The page is served the build's copy (ORVANE_BUILD/ui/i18n.js): the same rows, keys and texts in the same order.
+test('the served copy of the table is the table', async () => {
+  const build = path.resolve(process.env.ORVANE_BUILD || new URL('../../build', import.meta.url).pathname);
+  const served = path.join(build, 'ui', 'i18n.js');
+  const source = await readFile(served, 'utf8');
+  assert.match(source, /^[\x20-\x7e\n]*$/, 'ASCII only');
+  const { I18N: copy } = await import(pathToFileURL(served).href);
+  assert.deepEqual(Object.keys(copy), Object.keys(I18N));
+  for (const key of Object.keys(I18N)) assert.deepEqual(Object.entries(copy[key]), Object.entries(I18N[key]), key);
 });

@@ -16,8 +16,9 @@ export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '
 const BUILD = path.resolve(process.env.ORVANE_BUILD || path.join(ROOT, 'build'));
 const DRIVER = path.join(BUILD, 'src', 'app', 'orvane-driver');
 const UI = path.join(ROOT, 'ui');
-// The served script is the bundle the build made of ui/src.
+// The served script is the bundle the build made of ui/src, and the text table its copy beside it.
 const BUNDLE = path.join(BUILD, 'ui', 'main.js');
+const TABLE = path.join(BUILD, 'ui', 'i18n.js');
 const FONTSOURCE = path.join(ROOT, 'node_modules', '@fontsource');
 const FONTS = {
   'inter-400.woff2': 'inter/files/inter-latin-400-normal.woff2',
@@ -37,7 +38,7 @@ export const WAIT_MS = 120_000;
 export class Backend {
   /** `extraEnv` is added to the driver's environment (e.g. faketime's variables). */
   constructor(extraEnv = {}) {
-    for (const built of [DRIVER, BUNDLE]) {
+    for (const built of [DRIVER, BUNDLE, TABLE]) {
       if (!fs.existsSync(built)) throw new Error(`build ${built} first (ORVANE_BUILD selects the build folder)`);
     }
     this.home = fs.mkdtempSync(path.join(os.tmpdir(), 'orv-page-'));
@@ -137,7 +138,8 @@ export async function startRelay(backend) {
     const name = decodeURIComponent(url.pathname).replace(/^\/+/, '') || 'index.html';
     if (name.startsWith('fonts/') && FONTS[name.slice(6)]) file = path.join(FONTSOURCE, FONTS[name.slice(6)]);
     else if (name === 'main.js') file = BUNDLE;
-    else if (['index.html', 'i18n.js', 'styles.css'].includes(name)) file = path.join(UI, name);
+    else if (name === 'i18n.js') file = TABLE;
+    else if (['index.html', 'styles.css'].includes(name)) file = path.join(UI, name);
     else file = path.join(UI, 'index.html'); // as the host: unknown paths get the page
     const type = TYPES[path.extname(file)];
     const headers = type === 'text/html' ? { 'Content-Security-Policy': CSP } : {};

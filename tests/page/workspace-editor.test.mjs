@@ -233,6 +233,30 @@ describe('generators', () => {
       });
     }));
 
+  // Number fields exist only from the editor's first opening (the engine loads number formats for them).
+  test('the counts are number fields with their bounds once the editor opens, and not before', () =>
+    withVault({}, async ({ page }) => {
+      const counts = () =>
+        page.evaluate(() =>
+          ['gen-length', 'gen-words'].map((id) => {
+            const f = document.getElementById(id);
+            return [f.type, f.min, f.max, f.value];
+          }),
+        );
+      assert.deepEqual(
+        (await counts()).map(([type]) => type),
+        ['text', 'text'],
+      );
+      await page.click('#add-btn');
+      assert.deepEqual(await counts(), [
+        ['number', '6', '128', '20'],
+        ['number', '3', '12', '5'],
+      ]);
+      await page.focus('#gen-length');
+      await page.keyboard.press('ArrowUp');
+      assert.equal(await page.inputValue('#gen-length'), '21');
+    }));
+
   test('the options outlive the editor; the mode and the mask do not', () =>
     withVault({}, async ({ page }) => {
       await page.click('#add-btn');

@@ -26,7 +26,15 @@ function populateGroupSelect(selected) {
   select.value = selected && state.groups.includes(selected) ? selected : '';
 }
 
+// A number field has the engine load its language's number formats (some
+// 1.5 MB of the web process) the moment it exists, shown or not: the
+// generator's counts are plain fields until the editor first opens.
+function armNumberFields() {
+  for (const input of document.querySelectorAll('input[data-number]')) input.type = 'number';
+}
+
 export function openModal(entry, password) {
+  armNumberFields();
   editingId = entry ? entry.id : null;
   $('edit-title').textContent = t(entry ? 'entry.editTitle' : 'entry.newTitle');
   $('f-name').value = entry ? entry.name : '';

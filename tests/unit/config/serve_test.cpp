@@ -13,9 +13,11 @@
 namespace orv::config {
 namespace {
 
-// The served script is the bundle the build made; the other files are served as written.
+// The served scripts are what the build made (the bundle and the text table's copy); the other files are served
+// as written.
 std::string source_file(const std::string& name) {
-    const std::string dir = name == "main.js" ? std::string(ORV_PAGE_DIR) : std::string(ORV_SOURCE_DIR) + "/ui";
+    const bool built = name == "main.js" || name == "i18n.js";
+    const std::string dir = built ? std::string(ORV_PAGE_DIR) : std::string(ORV_SOURCE_DIR) + "/ui";
     std::ifstream in(dir + "/" + name, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
