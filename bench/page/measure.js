@@ -187,6 +187,9 @@ window.orvaneBench = (() => {
     );
     // The engine's part no page can save: the list's answer crossing and its parse.
     const reply = floors && median(floors.map((f) => f.large + f.parse));
+    // The same after the engines idled long enough to give their freed pages
+    // back: what a refresh after a change or an unlock meets.
+    const cold = floors && median(floors.map((f) => f.coldLarge + f.coldParse));
     const pad = ''.padEnd(28);
     if (floors) {
       const change = median(rounds.map((r) => r.change.frame));
@@ -200,6 +203,12 @@ window.orvaneBench = (() => {
         `${pad} (the same answer as a script value instead of the reply's message: ` +
           `${median(floors.map((f) => f.value)).toFixed(1)} ms)`,
       );
+      lines.push(
+        `${pad} cold floor: create_group alone + the answer after the engines idled ` +
+          `${median(floors.map((f) => f.coldLarge)).toFixed(1)} ms + its JSON.parse ` +
+          `${median(floors.map((f) => f.coldParse)).toFixed(1)} ms = ${(create + cold).toFixed(1)} ms; ` +
+          `ratio ${(change / (create + cold)).toFixed(2)}, above it ${(change - create - cold).toFixed(1)} ms`,
+      );
     }
     row('unlock to painted rows', 'unlock', unlocks);
     const cmd = median(unlocks.map((u) => u.command));
@@ -211,6 +220,10 @@ window.orvaneBench = (() => {
       lines.push(
         `${pad} floor: the engine's answer of the list's size and its parse ${reply.toFixed(1)} ms; ` +
           `ratio ${(over / reply).toFixed(2)}, above it ${(over - reply).toFixed(1)} ms`,
+      );
+      lines.push(
+        `${pad} cold floor: the same after the engines idled ${cold.toFixed(1)} ms; ` +
+          `ratio ${(over / cold).toFixed(2)}, above it ${(over - cold).toFixed(1)} ms`,
       );
     }
     return lines;

@@ -4,8 +4,9 @@
 // behind it: a prepared answer of the list's size, or "onull". webkit.py runs
 // it beside the program and asks for one round per line on standard input;
 // each round prints one line of JSON: the median round trip of the small and
-// the large answer, the page's JSON.parse of the large one, and the large one
-// answered as a script value instead (the reply path the host gave up), in ms.
+// the large answer, the page's JSON.parse of the large one, the large one
+// answered as a script value instead (the reply path the host gave up), and
+// the large one and its parse after 600 ms idle ("cold"), in ms.
 //
 //   orvane-reply-floor ANSWER_FILE
 #include <gtk/gtk.h>
@@ -29,6 +30,15 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
 const text = (e) => String(e && e.message ? e.message : e);
 const ask = (what) => channel.postMessage(what).then(String, text);
 window.floorRound = async (times) => {
+  // First one large answer after the engines have been idle long enough to
+  // give their freed pages back, as a refresh after a change or an unlock
+  // meets it.
+  await new Promise((r) => setTimeout(r, 600));
+  const c0 = performance.now();
+  const cold = await ask('large');
+  const c1 = performance.now();
+  JSON.parse(cold.slice(1));
+  const coldLarge = c1 - c0, coldParse = performance.now() - c1;
   const small = [], large = [], parse = [], value = [];
   for (let i = 0; i < times; i++) {
     await new Promise((r) => setTimeout(r, 20));
@@ -46,7 +56,8 @@ window.floorRound = async (times) => {
     await ask('value');
     value.push(performance.now() - t0);
   }
-  const round = { small: median(small), large: median(large), parse: median(parse), value: median(value) };
+  const round = { small: median(small), large: median(large), parse: median(parse), value: median(value),
+                  coldLarge, coldParse };
   channel.postMessage('=' + JSON.stringify(round));
 };
 </script>)";
