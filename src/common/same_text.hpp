@@ -1,6 +1,7 @@
-// Equality of short texts, inline. Loops that compare one text per entry
-// (a reorder names every entry) spent most of their time in calls to the C
-// library's memcmp: at 100,000 entries, 6 of the 9 ms of matching a reorder.
+// Equality of short texts, inline. Loops that compare texts per entry (a
+// reorder's ids and groups, the payload reader's member names) spent most of
+// their time in calls to the C library's memcmp: at 100,000 entries, 6 of the
+// 9 ms of matching a reorder.
 #pragma once
 
 #include <cstddef>

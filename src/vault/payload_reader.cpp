@@ -11,6 +11,7 @@
 
 #include "common/heap.hpp"
 #include "common/json.hpp"
+#include "common/same_text.hpp"
 #include "common/utf8.hpp"
 
 namespace orv::vault {
@@ -262,16 +263,6 @@ private:
         return !failed_;
     }
 
-    // Byte by byte: these keys are short, and a call to memcmp for each
-    // costs more than comparing them here.
-    static bool same(std::string_view a, std::string_view b) {
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            if (a[i] != b[i]) return false;
-        }
-        return true;
-    }
-
     // The members of Entry in its shape's order; the first six are required.
     bool member(Entry& e, std::string_view k, std::uint32_t& seen) {
         static constexpr std::string_view names[] = {"id",       "name", "username", "password",
@@ -280,7 +271,7 @@ private:
         // Keys usually come in this order: start the search after the last one.
         for (std::size_t n = 0; n < std::size(names); ++n) {
             const std::size_t i = (hint_ + n) % std::size(names);
-            if (!same(names[i], k)) continue;
+            if (!same_text(names[i], k)) continue;
             const std::uint32_t bit = 1u << i;
             if (seen & bit) return false;
             seen |= bit;
