@@ -109,6 +109,10 @@ void set_process_environment() {
         ::mallopt(M_ARENA_MAX, 2);  // this process read the variable before main
         ::setenv("MALLOC_ARENA_MAX", "2", 0);
     }
+    // WebKit's own allocator gives pages back 300 ms after they were freed,
+    // so every refresh after a pause maps the megabytes of the list's answer
+    // afresh in both processes, a fault a page; the system's keeps them.
+    ::setenv("Malloc", "1", 0);
 }
 
 std::string working_dir() {
