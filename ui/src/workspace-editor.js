@@ -30,7 +30,11 @@ function populateGroupSelect(selected) {
 // 1.5 MB of the web process) the moment it exists, shown or not: the
 // generator's counts are plain fields until the editor first opens.
 function armNumberFields() {
-  for (const input of document.querySelectorAll('input[data-number]')) input.type = 'number';
+  for (const input of document.querySelectorAll('input[data-number]')) {
+    input.type = 'number';
+    // Switched once: later openings find nothing to do.
+    delete input.dataset.number;
+  }
 }
 
 export function openModal(entry, password) {
