@@ -213,7 +213,8 @@ window.orvaneBench = (() => {
     row('unlock to painted rows', 'unlock', unlocks);
     const cmd = median(unlocks.map((u) => u.command));
     lines.push(
-      `${pad} (unlock command alone ${cmd.toFixed(1)} ms, to rows ${median(unlocks.map((u) => u.rows)).toFixed(1)} ms)`,
+      `${pad} (unlock command alone ${cmd.toFixed(1)} ms, to rows ${median(unlocks.map((u) => u.rows)).toFixed(1)} ms; ` +
+        `over, in order: ${unlocks.map((u) => u.over.toFixed(0)).join(', ')} ms)`,
     );
     if (floors) {
       const over = median(unlocks.map((u) => u.over));

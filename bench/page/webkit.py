@@ -11,7 +11,9 @@ with no backend behind it, and its JSON.parse.
   ORVANE_BUILD=build xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- \\
       /usr/bin/python3 bench/page/webkit.py [RUNS]
 
-ORVANE_BENCH_ENTRIES sets the vault's size (default 10000).
+ORVANE_BENCH_ENTRIES sets the vault's size (default 10000), ORVANE_BENCH_UNLOCKS
+the number of unlocks (default 3; the later ones find the first ones' freed
+memory, so more of them measure a warmer unlock).
 """
 import json
 import os
@@ -34,7 +36,7 @@ SPARE = "Spare"  # empty: collapsing it redraws every row and hides none
 FAVOURITES = 40
 QUERY = "bank"
 NOMATCH = "#"
-UNLOCKS = 3
+UNLOCKS = int(os.environ.get("ORVANE_BENCH_UNLOCKS", "3"))
 PW = "correct horse"
 
 

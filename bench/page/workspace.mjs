@@ -6,7 +6,8 @@
 //
 //   ORVANE_BUILD=build node bench/page/workspace.mjs [RUNS]
 //
-// ORVANE_BENCH_ENTRIES sets the vault's size (default 10000).
+// ORVANE_BENCH_ENTRIES sets the vault's size (default 10000), ORVANE_BENCH_UNLOCKS
+// the number of unlocks (default 3).
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -40,7 +41,7 @@ const SPARE = 'Spare'; // empty: collapsing it redraws every row and hides none
 const FAVOURITES = 40;
 const QUERY = 'bank';
 const NOMATCH = '#'; // in no name or username
-const UNLOCKS = 3;
+const UNLOCKS = Number(process.env.ORVANE_BENCH_UNLOCKS || 3);
 
 async function fill(b) {
   await fillVault(b, { groups: [...GROUPS, SPARE], pinned: PINNED });
