@@ -97,7 +97,12 @@ window.orvaneBench = (() => {
     return out;
   }
 
-  /** Locks through the page, times the unlock command alone, then unlocks through the page until rows are painted. */
+  /**
+   * Locks through the page, times the unlock command alone, then unlocks
+   * through the page until rows are painted. "over" counts from the page's
+   * own mark where that unlock's command answered: the derivation's spread
+   * from one run to the next stays out of it.
+   */
   async function unlock(password) {
     if ($('screen-unlock').hidden) {
       $('lock-btn').click();
@@ -115,7 +120,10 @@ window.orvaneBench = (() => {
     await until(() => list().querySelector(':scope > .entry'), 'the rows');
     await painted();
     const rows = performance.now() - t0;
-    return { command, rows, over: rows - command };
+    const answered = performance.getEntriesByName('unlock_vault', 'mark').pop();
+    if (!answered || answered.startTime < t0) throw new Error('the page did not mark the unlock answered');
+    const own = answered.startTime - t0;
+    return { command, own, rows, over: rows - own };
   }
 
   /** The refresh's four commands alone, through the bridge: the floor of a change. */
@@ -213,8 +221,9 @@ window.orvaneBench = (() => {
     row('unlock to painted rows', 'unlock', unlocks);
     const cmd = median(unlocks.map((u) => u.command));
     lines.push(
-      `${pad} (unlock command alone ${cmd.toFixed(1)} ms, to rows ${median(unlocks.map((u) => u.rows)).toFixed(1)} ms; ` +
-        `over, in order: ${unlocks.map((u) => u.over.toFixed(0)).join(', ')} ms)`,
+      `${pad} (its command ${median(unlocks.map((u) => u.own)).toFixed(1)} ms, to rows ` +
+        `${median(unlocks.map((u) => u.rows)).toFixed(1)} ms; over, in order: ` +
+        `${unlocks.map((u) => u.over.toFixed(0)).join(', ')} ms; the command alone, apart: ${cmd.toFixed(1)} ms)`,
     );
     if (floors) {
       const over = median(unlocks.map((u) => u.over));

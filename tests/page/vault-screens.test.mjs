@@ -247,6 +247,49 @@ describe('unlock screen and lock button', () => {
       assert.equal(await s.backend.call('is_unlocked'), true);
     }));
 
+  test('while the unlock runs the workspace is laid out unseen; a wrong password takes it away again', () =>
+    withPage({ setup: lockedVault(false) }, async (s) => {
+      const { page } = s;
+      await s.screen('screen-unlock');
+      let release;
+      await page.route('**/__relay/invoke', async (route) => {
+        if (route.request().postDataJSON().name === 'unlock_vault') await new Promise((r) => (release = r));
+        await route.continue();
+      });
+      const seen = () =>
+        page.evaluate(() => {
+          const vault = document.getElementById('screen-vault');
+          const box = vault.getBoundingClientRect();
+          const hit = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
+          document.getElementById('search').focus();
+          return {
+            laidOut: !vault.hidden && box.width > 0 && box.height > 0,
+            hitsUnlock: !!hit && document.getElementById('screen-unlock').contains(hit),
+            searchFocused: document.activeElement === document.getElementById('search'),
+          };
+        });
+      for (const [typed, opens] of [
+        ['wrong password', false],
+        [PW, true],
+      ]) {
+        await page.fill('#unlock-pw', typed);
+        await page.click('#unlock-btn');
+        await until(() => release, 'the unlock held');
+        assert.deepEqual(await seen(), { laidOut: true, hitsUnlock: true, searchFocused: false }, typed);
+        assert.equal(await page.locator('#screen-vault').isVisible(), false);
+        release();
+        release = null;
+        if (opens) {
+          assert.deepEqual(await s.screen('screen-vault'), ['screen-vault']);
+          assert.equal(await page.evaluate(() => document.getElementById('screen-vault').className), 'screen vault');
+        } else {
+          await until(async () => (await unlockState(page)).err, 'the error');
+          assert.deepEqual(await s.screen('screen-unlock'), ['screen-unlock']);
+        }
+      }
+      await page.unroute('**/__relay/invoke');
+    }));
+
   for (const withRecovery of [true, false]) {
     test(`the lock button locks the vault only, then shows the unlock screen${withRecovery ? ' with' : ' without'} the forgot link`, () =>
       withPage(

@@ -16,14 +16,35 @@ export const screens = {
 };
 
 export let currentSpace = 'passwords';
+let shown = null;
 
 export function show(name) {
   // Under the notepad every screen stays hidden; routing goes on behind it.
   for (const [key, elem] of Object.entries(screens)) elem.hidden = state.inDecoy || key !== name;
+  shown = state.inDecoy ? null : screens[name];
+  endUnder();
   syncIdleTimer();
   if (name === 'create') $('create-pw').focus();
   else if (name === 'unlock') $('unlock-pw').focus();
   else if (name === 'vault' && focusLost()) $('search').focus();
+}
+
+// While an unlock runs, its workspace is laid out unseen (hidden content
+// takes no focus, clicks or reader): once the store opens, only its rows are new.
+let under = null;
+
+export function showUnder(name) {
+  under = screens[name];
+  under.classList.add('is-under');
+  under.hidden = false;
+}
+
+// After a failed unlock the workspace goes again; `show` keeps what it shows.
+export function endUnder() {
+  if (!under) return;
+  under.classList.remove('is-under');
+  if (under !== shown) under.hidden = true;
+  under = null;
 }
 
 // The control that had the focus went with its screen (the create or unlock button).

@@ -5,7 +5,7 @@ import { discreetEnabled, enterDecoy } from './decoy.js';
 import { refreshLevel, selectedLevel } from './look.js';
 import { formatRecovery } from './pure/format.js';
 import { newPasswordFault } from './pure/rules.js';
-import { refreshForgotLink, show } from './routing.js';
+import { endUnder, refreshForgotLink, show, showUnder } from './routing.js';
 import { checkRecoveryRotation, markRecoveryRotated, openRecoverModal } from './settings-credentials.js';
 import { forget, state } from './state.js';
 import { errText, t } from './translate.js';
@@ -24,6 +24,7 @@ const VAULT_SCREENS = {
     command: 'create_vault',
   },
   unlock: { btn: 'unlock-btn', pw: 'unlock-pw', err: 'unlock-err', command: 'unlock_vault' },
+  workspace: 'vault',
   createArgs: () => ({ level: selectedLevel }),
   setOpen: () => {
     state.vaultOpen = true;
@@ -79,7 +80,11 @@ export async function unlockStore(store) {
   err.textContent = '';
   try {
     await withButton(btn, t('load.unlocking'), async () => {
+      if (store.workspace) showUnder(store.workspace);
       await invoke(ids.command, { masterPassword: field.value });
+      // The page benchmark reads where this unlock's own command ended.
+      performance.clearMarks(ids.command);
+      performance.mark(ids.command);
       store.setOpen();
       field.value = '';
       await store.enter();
@@ -88,6 +93,8 @@ export async function unlockStore(store) {
     field.value = '';
     err.textContent = errText(e);
     return;
+  } finally {
+    endUnder();
   }
   checkRecoveryRotation(store.target).catch(drop);
 }
