@@ -65,7 +65,14 @@ fi
 # generated header comes from configure_file).
 [ -f build/compile_commands.json ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 tidy_status=0
-python3 - "$root" <<'EOF' | xargs -0 -r -P "$jobs" -n 1 "$tidy" -p build --quiet >"$log" 2>&1 || tidy_status=$?
+# clang-tidy 16's optional-access check now and then runs away on a file that
+# it passes in seconds on another try (its solver's order follows addresses):
+# a file still running after four minutes is checked once more.
+once_more='timeout 240 "$0" -p build --quiet "$1" && exit 0
+rc=$?; [ "$rc" -eq 124 ] || exit "$rc"
+echo "$1: clang-tidy still running after 240 s; once more"
+timeout 240 "$0" -p build --quiet "$1"'
+python3 - "$root" <<'EOF' | xargs -0 -r -P "$jobs" -n 1 sh -c "$once_more" "$tidy" >"$log" 2>&1 || tidy_status=$?
 import json, os, sys
 src = os.path.join(sys.argv[1], "src") + os.sep
 with open("build/compile_commands.json") as f:

@@ -5,13 +5,16 @@
 // painted frame. startup.py measures it beside the program.
 //
 //   orvane-floor WIDTH HEIGHT PAGE_BYTES
-//   orvane-floor WIDTH HEIGHT --page
+//   orvane-floor WIDTH HEIGHT --page [SCREEN]
 //
 // With --page it shows the program's own page instead: the same embedded
 // bytes under the same policy, with the bridge scripts but nothing answering
 // them, which tells what the page itself costs the engine. Without a message
 // handler the bridge defines no window.orvane, so the page's start handler
 // stops at its first line: loaded, styled and laid out, never wired or routed.
+// SCREEN (an element id) is then unhidden once the document is parsed: the
+// engine's cost of showing that first screen, still with none of the page's
+// own code run.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -110,11 +113,23 @@ int main(int argc, char** argv) {
 
     WebKitSettings* settings = orv::platform::linux_host::new_page_settings(false);
     WebKitUserContentManager* content = webkit_user_content_manager_new();
+    const char* screen = our_page && argc > 4 ? argv[4] : nullptr;
+    if (screen != nullptr) {
+        for (const char* c = screen; *c != '\0'; ++c)
+            if (!g_ascii_isalnum(*c) && *c != '-') return 2;  // an id, nothing to run
+    }
     for (auto script : ctx.bridge_scripts) {
         const std::string source(script);
         WebKitUserScript* s =
             webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content, s);
+        webkit_user_script_unref(s);
+    }
+    if (screen != nullptr) {
+        const std::string source = std::string("document.getElementById('") + screen + "').hidden = false;";
+        WebKitUserScript* s = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
         webkit_user_content_manager_add_script(content, s);
         webkit_user_script_unref(s);
     }

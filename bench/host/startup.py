@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Start-up benchmark of the real program beside the engine's floor (a bare
 WebKitGTK window, bench/host/floor.cpp), the same floor showing the
-program's own page ("page floor": what the page alone costs the engine) and,
+program's own page ("page floor": what the page alone costs the engine), the
+page floor with its first screen shown ("screen floor": what showing the
+program's first screen costs the engine, none of the page's code run) and,
 when installed, KeePassXC as a peer, run interleaved in one session and
 measured from outside only: each is launched as a user would (no
 automation, no hook) and watched through the X server. The program and both
@@ -209,15 +211,15 @@ def med(subject, key):
     return statistics.median(r[key] for r in subject.results)
 
 
-def print_table(program, floor, page_floor, peer, base):
-    cols = ([base] if base else []) + [program, floor, page_floor] + ([peer] if peer else [])
-    head = f"{'':24}" + "".join(f"{s.name:>12}" for s in cols) + f"{'ratio':>10}{'target':>10}{'to page':>10}"
+def print_table(program, floor, page_floor, screen_floor, peer, base):
+    cols = ([base] if base else []) + [program, floor, page_floor, screen_floor] + ([peer] if peer else [])
+    head = f"{'':24}" + "".join(f"{s.name:>13}" for s in cols) + f"{'ratio':>10}{'target':>10}{'to page':>10}"
     print(head)
     for key, label, unit, target in (("shown", "window shown", "ms", None),
                                      ("painted", "first paint", "ms", 1.15),
                                      ("pss", "PSS, all processes", "MB", PSS_TARGET),
                                      ("anon", "anonymous, all", "MB", None)):
-        row = f"{label + ' (' + unit + ')':24}" + "".join(f"{med(s, key):12.1f}" for s in cols)
+        row = f"{label + ' (' + unit + ')':24}" + "".join(f"{med(s, key):13.1f}" for s in cols)
         ratio = med(program, key) / med(floor, key)
         row += f"{ratio:10.2f}" + (f"{'<= ' + str(target):>10}" if target else f"{'':10}")
         row += f"{med(program, key) / med(page_floor, key):10.2f}"
@@ -229,15 +231,19 @@ def print_table(program, floor, page_floor, peer, base):
     alone = {s.name: [r["pss"] for r in s.results if not r["others"]] for s in cols}
     if all(alone.values()):
         ratio = statistics.median(alone[program.name]) / statistics.median(alone[floor.name])
-        row = f"{'PSS, runs alone (MB)':24}" + "".join(f"{statistics.median(alone[s.name]):12.1f}" for s in cols)
+        row = f"{'PSS, runs alone (MB)':24}" + "".join(f"{statistics.median(alone[s.name]):13.1f}" for s in cols)
         row += f"{ratio:10.2f}{'<= ' + str(PSS_TARGET):>10}"
         row += f"{statistics.median(alone[program.name]) / statistics.median(alone[page_floor.name]):10.2f}"
         row += ("  met" if ratio <= PSS_TARGET else "  NOT met") + " (runs: " + ", ".join(
             f"{len(alone[s.name])}" for s in cols) + ")"
         print(row)
+    for key, label, target in (("painted", "first paint", 1.15), ("pss", "PSS, all processes", PSS_TARGET)):
+        ratio = med(screen_floor, key) / med(floor, key)
+        print(f"screen floor's {label}: {ratio:.3f}x the floor's, "
+              f"{'within' if ratio <= target else 'above'} the program's limit of {target}x")
     gap = statistics.median(r["painted"] - r["shown"] for r in program.results)
     print(f"{'blank (paint - shown)':24}" + "".join(
-        f"{statistics.median(r['painted'] - r['shown'] for r in s.results):12.1f}" for s in cols) + " ms")
+        f"{statistics.median(r['painted'] - r['shown'] for r in s.results):13.1f}" for s in cols) + " ms")
     print(f"program's window shown and first paint {'the same moment' if gap < 34 else 'apart'}"
           f" (median gap {gap:.0f} ms; two frames or less counts as the same)")
     for s in cols:
@@ -265,13 +271,15 @@ def main():
                       lambda home: home.write_settings(autostart_initialized=True))  # a later start, as most are
     floor = Subject("floor", None, "Orvane-floor")
     page_floor = Subject("page floor", None, "Orvane-floor")
+    # A new home has no vault: the program shows its create screen.
+    screen_floor = Subject("screen floor", None, "Orvane-floor")
     keepassxc = shutil.which("keepassxc")
     peer = Subject("keepassxc", [keepassxc], "KeePassXC") if keepassxc else None
     other = os.environ.get("ORVANE_BENCH_BASE")
     base = Subject("base", [str(pathlib.Path(other).resolve() / PROGRAM.relative_to(BUILD))], "Notes.Desktop.App",
                    program.prepare) if other else None
     for i in range(runs):
-        for s in ([base] if base else []) + [program, floor, page_floor] + ([peer] if peer else []):
+        for s in ([base] if base else []) + [program, floor, page_floor, screen_floor] + ([peer] if peer else []):
             # The program's window size (seen in this run) and the page's size in bytes, or the page itself.
             if s is floor:
                 w, h = (base or program).results[0]["size"]
@@ -279,6 +287,9 @@ def main():
             if s is page_floor:
                 w, h = (base or program).results[0]["size"]
                 page_floor.argv = [str(FLOOR), str(w), str(h), "--page"]
+            if s is screen_floor:
+                w, h = (base or program).results[0]["size"]
+                screen_floor.argv = [str(FLOOR), str(w), str(h), "--page", "screen-create"]
             r = one_run(s, display, watcher, settle, os.environ.get("ORVANE_BENCH_SMAPS") if i == runs - 1 else None)
             s.results.append(r)
             line = (f"run {i + 1} {s.name:10}: shown {r['shown']:5.0f} ms, painted {r['painted']:5.0f} ms, PSS {r['pss']:6.1f} MB"
@@ -289,7 +300,7 @@ def main():
                 line += f" [{r['others']} other WebKit processes running: PSS too low]"
             print(line, flush=True)
     print(f"runs: {runs} of each, interleaved; load: {os.getloadavg()[0]:.1f}; medians")
-    print_table(program, floor, page_floor, peer, base)
+    print_table(program, floor, page_floor, screen_floor, peer, base)
 
 
 if __name__ == "__main__":
