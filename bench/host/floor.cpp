@@ -118,21 +118,17 @@ int main(int argc, char** argv) {
         for (const char* c = screen; *c != '\0'; ++c)
             if (!g_ascii_isalnum(*c) && *c != '-') return 2;  // an id, nothing to run
     }
-    for (auto script : ctx.bridge_scripts) {
-        const std::string source(script);
+    const auto add_script = [content](const std::string& source, WebKitUserScriptInjectionTime when) {
         WebKitUserScript* s =
-            webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+            webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, when, nullptr, nullptr);
         webkit_user_content_manager_add_script(content, s);
         webkit_user_script_unref(s);
-    }
-    if (screen != nullptr) {
-        const std::string source = std::string("document.getElementById('") + screen + "').hidden = false;";
-        WebKitUserScript* s = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
-        webkit_user_content_manager_add_script(content, s);
-        webkit_user_script_unref(s);
-    }
+    };
+    for (auto script : ctx.bridge_scripts)
+        add_script(std::string(script), WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START);
+    if (screen != nullptr)
+        add_script(std::string("document.getElementById('") + screen + "').hidden = false;",
+                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END);
     GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                               content, "settings", settings, nullptr));
     g_object_unref(settings);

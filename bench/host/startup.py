@@ -278,18 +278,13 @@ def main():
     other = os.environ.get("ORVANE_BENCH_BASE")
     base = Subject("base", [str(pathlib.Path(other).resolve() / PROGRAM.relative_to(BUILD))], "Notes.Desktop.App",
                    program.prepare) if other else None
+    floor_page = {floor: [str(PAGE.stat().st_size)], page_floor: ["--page"], screen_floor: ["--page", "screen-create"]}
     for i in range(runs):
         for s in ([base] if base else []) + [program, floor, page_floor, screen_floor] + ([peer] if peer else []):
             # The program's window size (seen in this run) and the page's size in bytes, or the page itself.
-            if s is floor:
+            if s in floor_page:
                 w, h = (base or program).results[0]["size"]
-                floor.argv = [str(FLOOR), str(w), str(h), str(PAGE.stat().st_size)]
-            if s is page_floor:
-                w, h = (base or program).results[0]["size"]
-                page_floor.argv = [str(FLOOR), str(w), str(h), "--page"]
-            if s is screen_floor:
-                w, h = (base or program).results[0]["size"]
-                screen_floor.argv = [str(FLOOR), str(w), str(h), "--page", "screen-create"]
+                s.argv = [str(FLOOR), str(w), str(h), *floor_page[s]]
             r = one_run(s, display, watcher, settle, os.environ.get("ORVANE_BENCH_SMAPS") if i == runs - 1 else None)
             s.results.append(r)
             line = (f"run {i + 1} {s.name:10}: shown {r['shown']:5.0f} ms, painted {r['painted']:5.0f} ms, PSS {r['pss']:6.1f} MB"

@@ -16,13 +16,11 @@ export const screens = {
 };
 
 export let currentSpace = 'passwords';
-let shown = null;
 
 export function show(name) {
   // Under the notepad every screen stays hidden; routing goes on behind it.
   for (const [key, elem] of Object.entries(screens)) elem.hidden = state.inDecoy || key !== name;
-  shown = state.inDecoy ? null : screens[name];
-  endUnder();
+  if (under) leaveUnder();
   syncIdleTimer();
   if (name === 'create') $('create-pw').focus();
   else if (name === 'unlock') $('unlock-pw').focus();
@@ -39,12 +37,16 @@ export function showUnder(name) {
   under.hidden = false;
 }
 
-// After a failed unlock the workspace goes again; `show` keeps what it shows.
-export function endUnder() {
-  if (!under) return;
-  under.classList.remove('is-under');
-  if (under !== shown) under.hidden = true;
+function leaveUnder() {
+  const screen = under;
   under = null;
+  screen.classList.remove('is-under');
+  return screen;
+}
+
+// After a failed unlock the workspace goes again; once `show` ran there is nothing left.
+export function endUnder() {
+  if (under) leaveUnder().hidden = true;
 }
 
 // The control that had the focus went with its screen (the create or unlock button).
