@@ -2,6 +2,7 @@
 // idle lock and shortcuts.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
 import { I18N } from '../../ui/i18n.js';
 import { inPage, launchBrowser, until } from './relay.mjs';
 import { openGeneral } from './settings-helpers.mjs';
@@ -48,6 +49,30 @@ describe('start-up and routing', () => {
         dialogs: 0,
       });
     }));
+
+  // The host shows the window at the first frame painted after the mark.
+  test('the root is marked once the first screen is up: the create screen, or the notepad', async () => {
+    const notepad = { 'discreet.on': '1', 'discreet.hash': createHash('sha256').update('Sesame 42').digest('hex') };
+    for (const [storage, shown] of [
+      [{}, 'screen-create'],
+      [notepad, 'decoy'],
+    ]) {
+      await withPage({ storage }, async (s) => {
+        await s.page.addInitScript(() => {
+          new MutationObserver((_, seen) => {
+            if (!document.documentElement.hasAttribute('data-first-screen')) return;
+            seen.disconnect();
+            window.shownWhenMarked = [...document.querySelectorAll('.screen, #decoy')]
+              .filter((e) => !e.hidden)
+              .map((e) => e.id);
+          }).observe(document, { subtree: true, attributes: true, attributeFilter: ['data-first-screen'] });
+        });
+        await s.page.reload();
+        await s.page.waitForFunction(() => window.shownWhenMarked);
+        assert.deepEqual(await s.page.evaluate(() => window.shownWhenMarked), [shown]);
+      });
+    }
+  });
 
   test('start-up fetches each of its files once, both scripts among them', () =>
     withPage({}, async (s) => {

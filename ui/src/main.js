@@ -1,7 +1,7 @@
 // The page's start: wiring every room, the keys that work everywhere and the
 // window buttons. Every store state comes from the backend through
 // window.orvane.invoke.
-import { bridge, closeAllMenus, drop, enhanceSelects, wireMenus, $ } from './dom.js';
+import { bridge, closeAllMenus, drop, enhanceSelects, root, wireMenus, $ } from './dom.js';
 import { discreetEnabled, enterDecoy, wireDecoy } from './decoy.js';
 import { closeOnEscape, registerDialog, wireDialogFocus } from './dialogs.js';
 import { idleLock, onActivity } from './idle.js';
@@ -82,6 +82,8 @@ document.addEventListener('DOMContentLoaded', () => {
   applyTheme(currentTheme());
   enhanceSelects();
   selectLevel('normal');
-  (discreetEnabled() ? enterDecoy() : route()).catch(drop);
+  // The host shows the window at the first frame painted after this mark
+  // (the host knows it by the same name), whatever befell the first screen.
+  (discreetEnabled() ? enterDecoy() : route()).catch(drop).finally(() => root.setAttribute('data-first-screen', ''));
   scheduleStartUpdateCheck();
 });

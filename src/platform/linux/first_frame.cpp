@@ -1,11 +1,23 @@
 #include "platform/linux/first_frame.hpp"
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
 namespace orv::platform::linux_host {
 
 namespace {
 
 // Two animation frames: the second runs once the first has been painted.
 constexpr const char* painted_script =
+    "await new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done)));";
+// The same, once the page has put `mark` on its root: a page that draws its
+// first screen after answers from the host shows it in its first frame.
+constexpr const char* marked_painted_script =
+    "const root = document.documentElement;"
+    "if (!root.hasAttribute(mark)) await new Promise(done => new MutationObserver((_, seen) => {"
+    "  if (root.hasAttribute(mark)) { seen.disconnect(); done(); }"
+    "}).observe(root, { attributes: true, attributeFilter: [mark] }));"
     "await new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done)));";
 // Its own script world, out of the page's reach.
 constexpr const char* script_world = "first-frame";
@@ -19,19 +31,14 @@ void move_child(GtkWidget* child, GtkWidget* from, GtkWidget* to) {
     g_object_unref(child);
 }
 
-// The view's frame as the window's X background: the server shows it the
-// moment the window maps, before the moved view has drawn again.
-void keep_frame_as_background(GtkWidget* window, GtkWidget* view) {
-    gtk_widget_realize(window);
-    GdkWindow* own = gtk_widget_get_window(window);
-    if (own == nullptr || !gtk_widget_is_drawable(view)) return;
-    const int width = gtk_widget_get_allocated_width(view);
-    const int height = gtk_widget_get_allocated_height(view);
-    cairo_surface_t* frame = gdk_window_create_similar_surface(own, CAIRO_CONTENT_COLOR, width, height);
+// The view as drawn in this process now, over the window's background, in
+// this process's memory: read here, sent to the X server only when kept.
+cairo_surface_t* draw_view(GdkWindow* own, GtkWidget* view) {
+    cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_RGB24, gtk_widget_get_allocated_width(view),
+                                                        gtk_widget_get_allocated_height(view));
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     cairo_pattern_t* before = gdk_window_get_background_pattern(own);
     G_GNUC_END_IGNORE_DEPRECATIONS
-    if (before != nullptr) cairo_pattern_reference(before);
     cairo_t* cr = cairo_create(frame);
     // Under the view the old background, in case its frame has not arrived yet.
     if (before != nullptr) {
@@ -40,6 +47,44 @@ void keep_frame_as_background(GtkWidget* window, GtkWidget* view) {
     }
     gtk_widget_draw(view, cr);
     cairo_destroy(cr);
+    cairo_surface_flush(frame);
+    return frame;
+}
+
+// One colour all over: the page's painted frame has not reached this process
+// yet (the engine hands frames over apart from the script's answer). Every
+// page shown this way draws more than its background.
+bool is_flat(cairo_surface_t* frame) {
+    const int width = cairo_image_surface_get_width(frame);
+    const int height = cairo_image_surface_get_height(frame);
+    const int stride = cairo_image_surface_get_stride(frame);
+    const unsigned char* data = cairo_image_surface_get_data(frame);
+    if (data == nullptr || width <= 0 || height <= 0) return true;
+    const auto pixel = [&](int x, int y) {
+        std::uint32_t v = 0;
+        std::memcpy(&v, data + static_cast<std::ptrdiff_t>(y) * stride + std::ptrdiff_t{x} * 4, sizeof v);
+        return v & 0xffffffu;  // RGB24 leaves the top byte undefined
+    };
+    const std::uint32_t first = pixel(0, 0);
+    for (int y = 0; y < height; y += 4)
+        for (int x = 0; x < width; x += 4)
+            if (pixel(x, y) != first) return false;
+    return true;
+}
+
+// The view's frame as the window's X background: the server shows it the
+// moment the window maps, before the moved view has drawn again.
+void keep_frame_as_background(GtkWidget* window, GdkWindow* own, cairo_surface_t* image) {
+    cairo_surface_t* frame = gdk_window_create_similar_surface(
+        own, CAIRO_CONTENT_COLOR, cairo_image_surface_get_width(image), cairo_image_surface_get_height(image));
+    cairo_t* cr = cairo_create(frame);
+    cairo_set_source_surface(cr, image, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    cairo_pattern_t* before = gdk_window_get_background_pattern(own);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    if (before != nullptr) cairo_pattern_reference(before);
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(frame);
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     gdk_window_set_background_pattern(own, pattern);
@@ -73,8 +118,8 @@ void keep_frame_as_background(GtkWidget* window, GtkWidget* view) {
 
 }  // namespace
 
-FirstFrame::FirstFrame(GtkWidget* window, WebKitWebView* view)
-    : window_(window), view_(view), stage_(gtk_offscreen_window_new()) {}
+FirstFrame::FirstFrame(GtkWidget* window, WebKitWebView* view, const char* mark)
+    : window_(window), view_(view), stage_(gtk_offscreen_window_new()), mark_(mark) {}
 
 FirstFrame::~FirstFrame() {
     unstage();
@@ -125,8 +170,16 @@ void FirstFrame::stage() {
 void FirstFrame::await_frame() {
     if (waiting_ != nullptr) return;
     waiting_ = g_cancellable_new();
-    webkit_web_view_call_async_javascript_function(view_, painted_script, -1, nullptr, script_world, nullptr,
-                                                   waiting_, &FirstFrame::on_frame, this);
+    GVariant* args = nullptr;
+    if (mark_ != nullptr) {
+        GVariantDict dict;
+        g_variant_dict_init(&dict, nullptr);
+        g_variant_dict_insert(&dict, "mark", "s", mark_);
+        args = g_variant_dict_end(&dict);
+    }
+    webkit_web_view_call_async_javascript_function(
+        view_, mark_ != nullptr ? marked_painted_script : painted_script, -1, args, script_world, nullptr,
+        waiting_, &FirstFrame::on_frame, this);
 }
 
 void FirstFrame::on_frame(GObject* view, GAsyncResult* result, gpointer self) {
@@ -140,7 +193,21 @@ void FirstFrame::on_frame(GObject* view, GAsyncResult* result, gpointer self) {
     if (cancelled) return;  // `self` may be gone
     // Painted, or the page cannot answer (its web process is gone): show it either way.
     auto* ff = static_cast<FirstFrame*>(self);
-    if (painted && ff->wanted_) keep_frame_as_background(ff->window_, GTK_WIDGET(ff->view_));
+    if (painted && ff->wanted_) {
+        gtk_widget_realize(ff->window_);
+        GdkWindow* own = gtk_widget_get_window(ff->window_);
+        if (own != nullptr && gtk_widget_is_drawable(GTK_WIDGET(ff->view_))) {
+            cairo_surface_t* frame = draw_view(own, GTK_WIDGET(ff->view_));
+            const bool arrived = !is_flat(frame);
+            if (arrived) keep_frame_as_background(ff->window_, own, frame);
+            cairo_surface_destroy(frame);
+            if (!arrived) {  // the next frame, within the time limit
+                g_clear_object(&ff->waiting_);
+                ff->await_frame();
+                return;
+            }
+        }
+    }
     ff->unstage();
     if (ff->wanted_) ff->present();
 }

@@ -12,8 +12,10 @@ namespace orv::platform::linux_host {
 
 class FirstFrame {
 public:
-    // `view` is the child of `window`; both outlive this object.
-    FirstFrame(GtkWidget* window, WebKitWebView* view);
+    // `view` is the child of `window`; both outlive this object. With `mark`,
+    // the frame shown is the first one painted once the page has set that
+    // attribute on its root element.
+    FirstFrame(GtkWidget* window, WebKitWebView* view, const char* mark = nullptr);
     ~FirstFrame();
     FirstFrame(const FirstFrame&) = delete;
     FirstFrame& operator=(const FirstFrame&) = delete;
@@ -37,6 +39,7 @@ private:
     GtkWidget* window_;
     WebKitWebView* view_;
     GtkWidget* stage_;
+    const char* mark_;
     GCancellable* waiting_ = nullptr;  // set while a frame is awaited
     guint limit_ = 0;
     bool settled_ = false;

@@ -48,6 +48,10 @@ void send_reply(PendingReply& pending, bool ok, std::string text) {
 // in the moment between the window showing and the page's first frame.
 constexpr GdkRGBA page_background{0x14 / 255.0, 0x14 / 255.0, 0x14 / 255.0, 1.0};
 
+// The page sets it on its root once its first screen is up (the page's
+// main.js): the window never shows the page before that screen.
+constexpr const char* first_screen_mark = "data-first-screen";
+
 // Icon sizes handed to the window system, scaled from the 512-pixel drawing.
 constexpr int icon_sizes[] = {16, 32, 48, 64, 128, 256};
 
@@ -144,7 +148,7 @@ HostWindow::HostWindow(const config::AppContext& ctx, const config::WindowSpec& 
         gdk_window_set_background_rgba(own, &page_background);
     G_GNUC_END_IGNORE_DEPRECATIONS
     start_uri_ = std::string(page_origin) + "/" + window_spec.start_page;
-    first_frame_ = std::make_unique<FirstFrame>(window_, view_);
+    first_frame_ = std::make_unique<FirstFrame>(window_, view_, first_screen_mark);
 }
 
 HostWindow::~HostWindow() {
