@@ -81,6 +81,7 @@ void keep_frame_as_background(GtkWidget* window, GdkWindow* own, cairo_surface_t
     cairo_set_source_surface(cr, image, 0, 0);
     cairo_paint(cr);
     cairo_destroy(cr);
+    cairo_surface_flush(frame);
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     cairo_pattern_t* before = gdk_window_get_background_pattern(own);
     G_GNUC_END_IGNORE_DEPRECATIONS
