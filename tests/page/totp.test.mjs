@@ -258,9 +258,15 @@ describe('code list', () => {
       assert.equal(await icon(), copyIcon);
       // The placeholder is never copied.
       await s.backend.call('copy_text', { text: 'before' });
-      await s.page.evaluate(() => {
-        document.querySelector('.totp__code').textContent = '••• •••';
-      });
+      // A code refresh that the clock ran above may still be on its way: the
+      // placeholder counts once nothing writes over it any more.
+      await until(async () => {
+        await s.page.evaluate(() => {
+          document.querySelector('.totp__code').textContent = '••• •••';
+        });
+        await new Promise((r) => setTimeout(r, 200));
+        return (await rows(s.page))[0].code === '••• •••';
+      }, 'the placeholder kept');
       const mark = s.relay.names().length;
       await s.page.click('.totp__copy');
       assert.ok(!s.since(mark).some((c) => c.name === 'copy_text'));
