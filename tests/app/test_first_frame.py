@@ -65,11 +65,12 @@ def test_first_frame_is_the_page(home, watcher, bring_up):
     # The first frame is the page with its first screen drawn: not the
     # window's colour, nor the title bar over an empty page. What may still
     # change is small: the caret, the focus ring, a scroll bar fading out.
-    background = collections.Counter(page).most_common(1)[0][0]
+    frame_colours, page_colours = collections.Counter(frame), collections.Counter(page)
+    background = page_colours.most_common(1)[0][0]
     drawn = sum(c != background for c in frame)
     settled = sum(c != background for c in page)
-    assert collections.Counter(frame).most_common(1)[0][0] == background and drawn >= settled * 0.9, \
+    assert frame_colours.most_common(1)[0][0] == background and drawn >= settled * 0.9, \
         f"{drawn} points drawn in the first frame, {settled} once settled; " \
-        f"first frame {collections.Counter(frame).most_common(3)}, the page {collections.Counter(page).most_common(3)}"
+        f"first frame {frame_colours.most_common(3)}, the page {page_colours.most_common(3)}"
     proc.terminate()
     proc.wait(10)

@@ -9,13 +9,12 @@ namespace orv::platform::linux_host {
 namespace {
 
 // Two animation frames: the second runs once the first has been painted.
+// With a `mark` they count from the moment the page has put it on its root:
+// a page that draws its first screen after answers from the host shows it in
+// its first frame.
 constexpr const char* painted_script =
-    "await new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done)));";
-// The same, once the page has put `mark` on its root: a page that draws its
-// first screen after answers from the host shows it in its first frame.
-constexpr const char* marked_painted_script =
     "const root = document.documentElement;"
-    "if (!root.hasAttribute(mark)) await new Promise(done => new MutationObserver((_, seen) => {"
+    "if (mark && !root.hasAttribute(mark)) await new Promise(done => new MutationObserver((_, seen) => {"
     "  if (root.hasAttribute(mark)) { seen.disconnect(); done(); }"
     "}).observe(root, { attributes: true, attributeFilter: [mark] }));"
     "await new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done)));";
@@ -171,16 +170,11 @@ void FirstFrame::stage() {
 void FirstFrame::await_frame() {
     if (waiting_ != nullptr) return;
     waiting_ = g_cancellable_new();
-    GVariant* args = nullptr;
-    if (mark_ != nullptr) {
-        GVariantDict dict;
-        g_variant_dict_init(&dict, nullptr);
-        g_variant_dict_insert(&dict, "mark", "s", mark_);
-        args = g_variant_dict_end(&dict);
-    }
-    webkit_web_view_call_async_javascript_function(
-        view_, mark_ != nullptr ? marked_painted_script : painted_script, -1, args, script_world, nullptr,
-        waiting_, &FirstFrame::on_frame, this);
+    GVariantDict args;
+    g_variant_dict_init(&args, nullptr);
+    g_variant_dict_insert(&args, "mark", "s", mark_ != nullptr ? mark_ : "");
+    webkit_web_view_call_async_javascript_function(view_, painted_script, -1, g_variant_dict_end(&args),
+                                                   script_world, nullptr, waiting_, &FirstFrame::on_frame, this);
 }
 
 void FirstFrame::on_frame(GObject* view, GAsyncResult* result, gpointer self) {
