@@ -206,6 +206,7 @@ int run(int argc, char** argv) {
     when_idle([&p] { setup_app(p); });
     p.window->load();
     run_desktop();
+    p.tray->flush();  // the quit click's answer is still queued
     // Quitting writes nothing and waits for no task: every change was written
     // before its command answered.
     std::fflush(nullptr);

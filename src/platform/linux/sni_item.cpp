@@ -144,6 +144,8 @@ void StatusNotifierItem::set_pixmap(ArgbPixmap pixmap) {
     emit("NewIcon");
 }
 
+void StatusNotifierItem::flush() { g_dbus_connection_flush_sync(bus_, nullptr, nullptr); }
+
 void StatusNotifierItem::on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
                                  GVariant*, GDBusMethodInvocation* invocation, gpointer self) {
     auto* item = static_cast<StatusNotifierItem*>(self);

@@ -31,6 +31,8 @@ public:
     // Main thread only. The title is also the tooltip.
     void set_title(const std::string& title);
     void set_pixmap(ArgbPixmap pixmap);
+    // Writes out what is queued on the bus, such as the answer to the click that quits.
+    void flush();
 
 private:
     static void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant*,

@@ -65,6 +65,10 @@ void DesktopTray::set_image(GdkPixbuf* image) {
     if (fallback_) fallback_->set_image(image_);
 }
 
+void DesktopTray::flush() {
+    if (item_) item_->flush();
+}
+
 void DesktopTray::set_labels(const std::string& show, const std::string& quit) {
     run_on_main([&] { menu_.set_labels(show, quit); });
 }

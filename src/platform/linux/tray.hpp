@@ -35,6 +35,9 @@ public:
     void set_tooltip(const std::string& tooltip) override;
     void set_tray_icon(const std::string& icon) override;
 
+    // Before the process exits: the menu answers its peer's last click.
+    void flush();
+
 private:
     void use_fallback(bool on);
     void set_image(GdkPixbuf* image);  // takes the reference
