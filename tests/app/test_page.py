@@ -1,6 +1,7 @@
 """The window "main" and its page, driven through WebKit's automation."""
 import json
 import subprocess
+import time
 
 from conftest import ARTIFACTS, XWindow, driver_answers, has_colour, icon_argb, wait_for
 
@@ -160,6 +161,8 @@ def test_close_hides_and_the_tray_shows_again(webdriver, watcher, home):
                                                                        ["Open Orvane", "Quit"])
     webdriver.run("window.keptAcrossHide = 42; window.orvane.window.getCurrent().close()")
     wait_for(lambda: not win.viewable(), 5, "the window to hide")
+    time.sleep(1)
+    assert not win.viewable()  # a first frame still on its way does not bring it back
     assert len(home.pids()) == 1  # hidden, not gone
     label = tray.menu()[0][1].replace("_", "")
     tray.click(label)

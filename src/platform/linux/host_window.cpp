@@ -131,11 +131,11 @@ HostWindow::HostWindow(const config::AppContext& ctx, const config::WindowSpec& 
         g_object_unref(icon);
     }
     // Closing only hides: the program lives on in the tray.
-    g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget* w, GdkEvent*, gpointer) -> gboolean {
-                         gtk_widget_hide(w);
+    g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                         static_cast<HostWindow*>(self)->first_frame_->hide();
                          return TRUE;
                      }),
-                     nullptr);
+                     this);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     gtk_widget_show(GTK_WIDGET(view_));
     // The window exists from the start, hidden, so its identity can be set before it shows.
@@ -285,11 +285,14 @@ void HostWindow::handle_message(JSCValue* value, WebKitScriptMessageReply* reply
     json::Value args;
     if (message->items.size() >= 3) args = std::move(message->items[2]);
     json::wipe(*message);
+    // The answer goes ahead of the engine's own queued work: the page waits on it.
     bridge_(std::move(name), std::move(args), [pending](bool ok, std::string text) {
-        post_to_main([pending, ok, text = std::move(text)]() mutable {
-            send_reply(*pending, ok, std::move(text));
-            wipe_stack();
-        });
+        post_to_main(
+            [pending, ok, text = std::move(text)]() mutable {
+                send_reply(*pending, ok, std::move(text));
+                wipe_stack();
+            },
+            G_PRIORITY_HIGH);
     });
 }
 
@@ -303,7 +306,7 @@ void HostWindow::host_operation(const std::string& op) {
         else
             gtk_window_maximize(w);
     } else if (op == "window.close") {
-        gtk_widget_hide(window_);
+        first_frame_->hide();  // also calls off a show still waiting for its frame
     } else if (op == "window.start_dragging" && press_button_ != 0) {
         gtk_window_begin_move_drag(w, static_cast<gint>(press_button_), press_x_, press_y_, press_time_);
     }

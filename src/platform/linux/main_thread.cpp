@@ -10,10 +10,10 @@ void set_main_thread() { main_id = std::this_thread::get_id(); }
 
 bool on_main_thread() { return std::this_thread::get_id() == main_id; }
 
-void post_to_main(std::function<void()> fn) {
+void post_to_main(std::function<void()> fn, int priority) {
     auto* call = new std::function<void()>(std::move(fn));
     g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
+        nullptr, priority,
         [](gpointer p) -> gboolean {
             (*static_cast<std::function<void()>*>(p))();
             return G_SOURCE_REMOVE;

@@ -41,7 +41,7 @@ auto run_on_main(F&& fn) -> std::invoke_result_t<F&> {
     return result.get();
 }
 
-// Queues `fn` on the main thread without waiting.
-void post_to_main(std::function<void()> fn);
+// Queues `fn` on the main thread without waiting, at a GLib source priority.
+void post_to_main(std::function<void()> fn, int priority = G_PRIORITY_DEFAULT);
 
 }  // namespace orv::platform::linux_host
