@@ -6,6 +6,8 @@
 //   to the next (the vaults live on /dev/shm, so a flush costs next to nothing),
 //   and against the floor of any change: the payload sealed in place and a
 //   file of the text's size put in place of the old one;
+// - unlock again, each beside a bare derivation timed back to back, and the
+//   median of those ratios, which the machine's drift moves least;
 // - resident memory of a fresh process before unlock, unlocked and locked.
 // Repetitions are interleaved at random; the table uses their medians.
 #include <benchmark/benchmark.h>
@@ -13,10 +15,12 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -155,17 +159,22 @@ void bm_payload_floor(benchmark::State& s, const char* level, int entries, bool 
     wipe(buffer);
 }
 
+// libsodium's Argon2id alone at a level's cost, on a fresh salt.
+bool bare_derive(const KdfParams& p) {
+    std::array<unsigned char, 16> salt{};
+    randombytes_buf(salt.data(), salt.size());
+    std::array<unsigned char, 32> out{};
+    const bool ok = crypto_pwhash(out.data(), out.size(), password.data(), password.size(), salt.data(),
+                                  p.iterations, std::size_t{p.mem_kib} * 1024, crypto_pwhash_ALG_ARGON2ID13) == 0;
+    benchmark::DoNotOptimize(out);
+    return ok;
+}
+
 // The bare derivation, here or (`on_thread`) on a thread of its own started
 // for it, as unlock derives.
 void bm_derive(benchmark::State& s, const char* level, bool on_thread) {
     const KdfParams p = level_params(level);
-    std::array<unsigned char, 16> salt{};
-    randombytes_buf(salt.data(), salt.size());
-    std::array<unsigned char, 32> out{};
-    const auto derive = [&] {
-        return crypto_pwhash(out.data(), out.size(), password.data(), password.size(), salt.data(), p.iterations,
-                             std::size_t{p.mem_kib} * 1024, crypto_pwhash_ALG_ARGON2ID13) == 0;
-    };
+    const auto derive = [&] { return bare_derive(p); };
     for (auto _ : s) {
         bool ok = false;
         if (on_thread) {
@@ -174,7 +183,6 @@ void bm_derive(benchmark::State& s, const char* level, bool on_thread) {
             ok = derive();
         }
         if (!ok) s.SkipWithError("crypto_pwhash failed");
-        benchmark::DoNotOptimize(out);
     }
 }
 
@@ -450,6 +458,79 @@ void print_tables(const MedianReporter& r) {
     }
 }
 
+// Each unlock timed back to back with a bare derivation on a thread of its
+// own, in a random order each time, so a slow spell of the machine falls on
+// both sides of a ratio; the medians of those ratios.
+void print_paired() {
+    std::printf(
+        "\nUnlock against the bare Argon2id on a thread, paired (each unlock beside a derivation, in random\n"
+        "order; target: at most 1.03, 1.10 at 100,000)\n");
+    std::printf("%-8s %8s %6s %10s %10s %13s %10s\n", "level", "entries", "pairs", "unlock ms", "derive ms",
+                "median ratio", "to target");
+    std::minstd_rand order(std::random_device{}());
+    for (const char* level : levels) {
+        const bool normal = std::strcmp(level, "normal") == 0;
+        const int pairs = normal ? 15 : std::strcmp(level, "fort") == 0 ? 9 : 5;
+        const KdfParams p = level_params(level);
+        for (int n : {10'000, 100'000}) {
+            if (n == 100'000 && !normal) continue;  // the target at 100,000 is at normal only
+            const fs::path path = unlock_file(level, n);
+            vault::VaultState state;
+            std::vector<double> unlocks;
+            std::vector<double> derives;
+            std::vector<double> ratios;
+            bool ok = true;
+            for (int i = 0; i < pairs && ok; ++i) {
+                const auto timed = [](auto&& fn) {
+                    const auto t0 = std::chrono::steady_clock::now();
+                    const bool done = fn();
+                    const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - t0;
+                    return done ? ms.count() : -1.0;
+                };
+                const auto unlock = [&] {
+                    return timed([&] { return bool(state.unlock(locator(path), password)); });
+                };
+                // On a thread started for it, as unlock derives: a new thread may land on a
+                // less busy core than this one, which must not count for either side.
+                const auto derive = [&] {
+                    return timed([&] {
+                        bool derived = false;
+                        std::thread([&] { derived = bare_derive(p); }).join();
+                        return derived;
+                    });
+                };
+                double u = 0;
+                double d = 0;
+                if (order() % 2 == 0) {
+                    u = unlock();
+                    state.lock();
+                    d = derive();
+                } else {
+                    d = derive();
+                    u = unlock();
+                    state.lock();
+                }
+                ok = u > 0 && d > 0;
+                unlocks.push_back(u);
+                derives.push_back(d);
+                ratios.push_back(u / d);
+            }
+            if (!ok) {
+                std::printf("%-8s %8d  unlock or derivation failed\n", level, n);
+                continue;
+            }
+            const auto median = [](std::vector<double> v) {
+                std::sort(v.begin(), v.end());
+                const std::size_t m = v.size() / 2;
+                return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+            };
+            const double target = n == 100'000 ? 1.10 : 1.03;
+            std::printf("%-8s %8d %6d %10.1f %10.1f %13.3f %10.3f\n", level, n, pairs, median(unlocks),
+                        median(derives), median(ratios), median(ratios) / target);
+        }
+    }
+}
+
 void print_rss() {
     std::printf("\nResident memory of a fresh process (MB; target: locked within 10 MB of before)\n");
     std::printf("%8s %9s %10s %9s %14s\n", "entries", "before", "unlocked", "locked", "locked-before");
@@ -475,6 +556,7 @@ int main(int argc, char** argv) {
     orv::bench::MedianReporter reporter;
     orv::bench::run_interleaved(argc, argv, reporter);
     orv::bench::print_tables(reporter);
+    orv::bench::print_paired();
     orv::bench::print_rss();
     benchmark::Shutdown();
     std::error_code ec;
