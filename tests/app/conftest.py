@@ -315,13 +315,28 @@ class WebDriver:
         caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {
             "binary": str(binary), "args": ["--automation", *args]}}}}
         self.session = self.request("POST", "/session", caps)["sessionId"]
-        wait_for(lambda: self.run("return document.readyState") == "complete", 15, "the page")
+        wait_for(lambda: self.run_while_navigating("return document.readyState") == "complete", 15, "the page")
 
     def s(self, path):
         return f"/session/{self.session}{path}"
 
     def run(self, script, *args):
         return self.request("POST", self.s("/execute/sync"), {"script": script, "args": list(args)})
+
+    def run_while_navigating(self, script, *args):
+        """`run`, or None when the page unloads under the script ("no such frame")."""
+        try:
+            return self.run(script, *args)
+        except AssertionError as e:
+            if '"no such frame"' in str(e):
+                return None
+            raise
+
+    def reload(self, script="", *args):
+        """Runs `script`, reloads the page and waits until the new one has loaded."""
+        self.run_while_navigating(f"window.beforeReload = true; {script}; location.reload();", *args)
+        wait_for(lambda: self.run_while_navigating("return document.readyState === 'complete' && !window.beforeReload"),
+                 15, "the reloaded page")
 
     def run_async(self, script, *args):
         return self.request("POST", self.s("/execute/async"), {"script": script, "args": list(args)})

@@ -105,9 +105,8 @@ def test_views_fit_their_texts(offline_webdriver, home, lang):
     win = XWindow.find()
     assert win.size() == (900, 640)
     wait_for(lambda: screens(wd) == ["screen-create"], 15, "the create screen")
-    wd.run("localStorage.setItem('lang', arguments[0]); location.reload();", lang)
-    wait_for(lambda: wd.run("return document.readyState") == "complete"
-             and wd.run("return document.documentElement.lang") == lang
+    wd.reload("localStorage.setItem('lang', arguments[0])", lang)
+    wait_for(lambda: wd.run("return document.documentElement.lang") == lang
              and screens(wd) == ["screen-create"], 15, "the page in the new language")
     type_into(wd, "#create-pw", PW)
     type_into(wd, "#create-pw2", PW)

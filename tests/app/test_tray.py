@@ -85,7 +85,7 @@ def test_menu_holds_the_two_items_in_the_page_language(home, webdriver, watcher)
     webdriver.start()
     tray = watcher.tray()
     for lang in ("en", "de", "fr"):
-        webdriver.run(f"localStorage.setItem('lang', '{lang}'); location.reload();")
+        webdriver.reload(f"localStorage.setItem('lang', '{lang}')")
         wait_for(lambda: tuple(label for _, label in tray.menu()) == TRAY_TEXTS[lang], 15, f"the {lang} labels")
     layout = tray.layout()
     assert len({item_id for item_id, _ in layout}) == 2
