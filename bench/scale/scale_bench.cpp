@@ -170,19 +170,18 @@ bool bare_derive(const KdfParams& p) {
     return ok;
 }
 
-// The bare derivation, here or (`on_thread`) on a thread of its own started
-// for it, as unlock derives.
+// The same on a thread of its own started for it, as unlock derives.
+bool bare_derive_on_thread(const KdfParams& p) {
+    bool ok = false;
+    std::thread([&] { ok = bare_derive(p); }).join();
+    return ok;
+}
+
+// The bare derivation, here or (`on_thread`) on a thread started for it.
 void bm_derive(benchmark::State& s, const char* level, bool on_thread) {
     const KdfParams p = level_params(level);
-    const auto derive = [&] { return bare_derive(p); };
     for (auto _ : s) {
-        bool ok = false;
-        if (on_thread) {
-            std::thread([&] { ok = derive(); }).join();
-        } else {
-            ok = derive();
-        }
-        if (!ok) s.SkipWithError("crypto_pwhash failed");
+        if (!(on_thread ? bare_derive_on_thread(p) : bare_derive(p))) s.SkipWithError("crypto_pwhash failed");
     }
 }
 
@@ -458,9 +457,25 @@ void print_tables(const MedianReporter& r) {
     }
 }
 
+// Milliseconds `fn` took, or -1 when it failed.
+template <class F>
+double time_ms(F&& fn) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool done = fn();
+    const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - t0;
+    return done ? ms.count() : -1.0;
+}
+
+double median_of(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
 // Each unlock timed back to back with a bare derivation on a thread of its
-// own, in a random order each time, so a slow spell of the machine falls on
-// both sides of a ratio; the medians of those ratios.
+// own (a new thread may land on a less busy core than this one, which must
+// count for neither side), in a random order each time, so a slow spell of
+// the machine falls on both sides of a ratio; the medians of those ratios.
 void print_paired() {
     std::printf(
         "\nUnlock against the bare Argon2id on a thread, paired (each unlock beside a derivation, in random\n"
@@ -476,39 +491,25 @@ void print_paired() {
             if (n == 100'000 && !normal) continue;  // the target at 100,000 is at normal only
             const fs::path path = unlock_file(level, n);
             vault::VaultState state;
+            const auto unlock = [&] {
+                const double ms = time_ms([&] { return bool(state.unlock(locator(path), password)); });
+                state.lock();
+                return ms;
+            };
+            const auto derive = [&] { return time_ms([&] { return bare_derive_on_thread(p); }); };
             std::vector<double> unlocks;
             std::vector<double> derives;
             std::vector<double> ratios;
             bool ok = true;
             for (int i = 0; i < pairs && ok; ++i) {
-                const auto timed = [](auto&& fn) {
-                    const auto t0 = std::chrono::steady_clock::now();
-                    const bool done = fn();
-                    const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - t0;
-                    return done ? ms.count() : -1.0;
-                };
-                const auto unlock = [&] {
-                    return timed([&] { return bool(state.unlock(locator(path), password)); });
-                };
-                // On a thread started for it, as unlock derives: a new thread may land on a
-                // less busy core than this one, which must not count for either side.
-                const auto derive = [&] {
-                    return timed([&] {
-                        bool derived = false;
-                        std::thread([&] { derived = bare_derive(p); }).join();
-                        return derived;
-                    });
-                };
                 double u = 0;
                 double d = 0;
                 if (order() % 2 == 0) {
                     u = unlock();
-                    state.lock();
                     d = derive();
                 } else {
                     d = derive();
                     u = unlock();
-                    state.lock();
                 }
                 ok = u > 0 && d > 0;
                 unlocks.push_back(u);
@@ -519,14 +520,10 @@ void print_paired() {
                 std::printf("%-8s %8d  unlock or derivation failed\n", level, n);
                 continue;
             }
-            const auto median = [](std::vector<double> v) {
-                std::sort(v.begin(), v.end());
-                const std::size_t m = v.size() / 2;
-                return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-            };
+            const double ratio = median_of(ratios);
             const double target = n == 100'000 ? 1.10 : 1.03;
-            std::printf("%-8s %8d %6d %10.1f %10.1f %13.3f %10.3f\n", level, n, pairs, median(unlocks),
-                        median(derives), median(ratios), median(ratios) / target);
+            std::printf("%-8s %8d %6d %10.1f %10.1f %13.3f %10.3f\n", level, n, pairs, median_of(unlocks),
+                        median_of(derives), ratio, ratio / target);
         }
     }
 }
