@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "scale_data.hpp"
 
@@ -41,9 +42,13 @@ int run_rss_probe(const char* vault, const char* password) {
     vault::VaultState state;
     RssFigures f;
     f.before_mb = resident_mb();
-    if (!state.unlock(locator(vault), password)) return 1;
+    // On threads of their own, as the program runs its commands on a worker
+    // pool: the heap of a thread's arena is the one to give back.
+    bool ok = false;
+    std::thread([&] { ok = bool(state.unlock(locator(vault), password)); }).join();
+    if (!ok) return 1;
     f.unlocked_mb = resident_mb();
-    state.lock();
+    std::thread([&] { state.lock(); }).join();
     f.locked_mb = resident_mb();
     std::printf("%.1f %.1f %.1f\n", f.before_mb, f.unlocked_mb, f.locked_mb);
     return 0;

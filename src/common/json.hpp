@@ -2,6 +2,10 @@
 // and the writers for compact answers and the pretty stored files.
 #pragma once
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -28,9 +32,23 @@ inline bool needs_escape(std::uint64_t w) {
 
 // The first byte from `p` on that ends a run of plain ASCII string text (a
 // quote, a backslash, a control character or any byte of 0x80 and above),
-// or `end`. Eight bytes at a time: a stored file's Base64 runs for
-// megabytes, and texts make up most of a payload.
+// or `end`. Sixteen bytes at a time where SSE2 is there, eight otherwise: a
+// stored file's Base64 runs for megabytes, and texts make up most of a payload.
 inline const char* ascii_run_end(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i space = _mm_set1_epi8(0x20);
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Compared as signed bytes, 0x80 and above are below the space too.
+        const __m128i stops = _mm_or_si128(_mm_cmplt_epi8(v, space),
+                                           _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
+        if (const int hits = _mm_movemask_epi8(stops); hits != 0) {
+            return p + __builtin_ctz(static_cast<unsigned>(hits));
+        }
+    }
+#endif
     constexpr std::uint64_t highs = 0x8080808080808080;
     for (std::uint64_t w; end - p >= 8; p += 8) {
         std::memcpy(&w, p, sizeof w);

@@ -196,8 +196,15 @@ private:
         if (p_ == digits || (*digits == '0' && p_ - digits > 1)) return false;
         if (p_ != end_ && (*p_ == '.' || *p_ == 'e' || *p_ == 'E')) return false;
         std::uint64_t magnitude = 0;
-        auto r = std::from_chars(digits, p_, magnitude);
-        if (r.ec != std::errc() || r.ptr != p_) return false;
+        if (p_ - digits <= 18) {
+            // Every time of ours: no overflow possible, and a loop beats from_chars.
+            for (const char* d = digits; d != p_; ++d) {
+                magnitude = magnitude * 10 + static_cast<unsigned>(*d - '0');
+            }
+        } else {
+            auto r = std::from_chars(digits, p_, magnitude);
+            if (r.ec != std::errc() || r.ptr != p_) return false;
+        }
         constexpr auto max = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
         if (!negative) {
             if (magnitude > max) return false;
@@ -270,7 +277,8 @@ private:
                                                      "favorite", "kind", "fields",   "password_modified"};
         // Keys usually come in this order: start the search after the last one.
         for (std::size_t n = 0; n < std::size(names); ++n) {
-            const std::size_t i = (hint_ + n) % std::size(names);
+            const std::size_t at = hint_ + n;
+            const std::size_t i = at < std::size(names) ? at : at - std::size(names);
             if (!same_text(names[i], k)) continue;
             const std::uint32_t bit = 1u << i;
             if (seen & bit) return false;

@@ -529,7 +529,7 @@ TEST(JsonScan, AsciiRunEndsAtTheFirstByteAReaderMustLookAt) {
     const unsigned char stops[] = {'"', '\\', 0x00, 0x1F, 0x80, 0xC3, 0xFF};
     const char fillers[] = {' ', '!', '#', '[', ']', '~', 0x7F, 'A'};
     for (char filler : fillers) {
-        for (std::size_t len = 0; len <= 25; ++len) {
+        for (std::size_t len = 0; len <= 40; ++len) {
             const std::string plain(len, filler);
             EXPECT_EQ(ascii_run_end(plain.data(), plain.data() + len), plain.data() + len) << len;
             for (unsigned char stop : stops) {
