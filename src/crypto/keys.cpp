@@ -1,5 +1,6 @@
 #include "crypto/keys.hpp"
 
+#include <atomic>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -50,9 +51,12 @@ Result<SecretBytes, UnwrapError> unwrap_key_beside(std::string_view password, co
     std::optional<Result<SecretBytes, UnwrapError>> key;
     // Shared, since the other thread signals through it after this frame may be gone.
     const auto answered = std::make_shared<std::atomic<bool>>(false);
+    std::atomic<bool> started{false};
     std::thread worker;
     try {
         worker = std::thread([&, answered] {
+            started.store(true, std::memory_order_release);
+            started.notify_one();
             key.emplace(unwrap_key(password, params, wrap));
             if (derived != nullptr) derived->store(true, std::memory_order_relaxed);
             wipe_stack();  // the derivation's state, below this frame
@@ -62,6 +66,10 @@ Result<SecretBytes, UnwrapError> unwrap_key_beside(std::string_view password, co
         });
     } catch (const std::system_error&) {
     }
+    // A new thread is queued on this core; were this one to go straight on
+    // with `meanwhile`, the derivation would wait for the scheduler to move it
+    // (up to 3.4 ms seen, against 0.1 when this one steps aside).
+    if (worker.joinable()) started.wait(false, std::memory_order_acquire);
     try {
         meanwhile();
     } catch (...) {
