@@ -95,9 +95,9 @@ std::optional<KeyedPayload> keyed_payload(const char* level, int entries) {
     return KeyedPayload{std::move(*sealed), std::move(key.value())};
 }
 
-// What only the key can start: the payload decrypted where it lies, by
-// helpers parked beforehand as unlock has them for a large payload, and
-// read into entries, from a file already read and decoded.
+// What only the key can start: the payload decrypted into a buffer made
+// beforehand, by helpers parked beforehand as unlock has them for a large
+// payload, and read into entries, from a file already read and decoded.
 void bm_after_key(benchmark::State& s, const char* level, int entries) {
     auto keyed = keyed_payload(level, entries);
     if (!keyed) {
@@ -109,17 +109,28 @@ void bm_after_key(benchmark::State& s, const char* level, int entries) {
     for (auto _ : s) {
         s.PauseTiming();
         buffer = keyed->sealed.ciphertext;
-        if (buffer.size() >= store::crewed_open_from) crew.emplace(store::crew_helpers);
+        const bool crewed = buffer.size() >= store::crewed_open_from;
+        if (crewed) {
+            crew.emplace(store::crew_helpers);
+            keyed->sealed.make_room();
+        }
         s.ResumeTiming();
-        auto size = crew ? crew->decrypt_in_place(keyed->key, keyed->sealed.nonce, buffer)
-                         : decrypt_in_place(keyed->key, keyed->sealed.nonce, buffer);
-        auto payload =
-            size ? vault::VaultKind::read_payload({reinterpret_cast<const char*>(buffer.data()), size.value()})
-                 : std::nullopt;
+        std::optional<vault::VaultData> payload;
+        const auto read = [&](std::span<const std::uint8_t> plain) {
+            payload = vault::VaultKind::read_payload({reinterpret_cast<const char*>(plain.data()), plain.size()});
+        };
+        if (crewed) {
+            if (!crew->open(keyed->key, keyed->sealed.nonce, buffer, keyed->sealed.plaintext, read))
+                payload.reset();
+        } else if (auto size = decrypt_in_place(keyed->key, keyed->sealed.nonce, buffer)) {
+            read({buffer.data(), size.value()});
+        }
         if (!payload) s.SkipWithError("payload unreadable");
         s.PauseTiming();
         payload.reset();
         crew.reset();
+        wipe(keyed->sealed.plaintext);
+        keyed->sealed.plaintext.clear();
         s.ResumeTiming();
     }
     wipe(buffer);
@@ -485,9 +496,10 @@ void print_paired() {
     std::minstd_rand order(std::random_device{}());
     for (const char* level : levels) {
         const bool normal = std::strcmp(level, "normal") == 0;
-        const int pairs = normal ? 15 : std::strcmp(level, "fort") == 0 ? 9 : 5;
+        const int pairs = normal ? 31 : std::strcmp(level, "fort") == 0 ? 9 : 5;
         const KdfParams p = level_params(level);
-        for (int n : {10'000, 100'000}) {
+        // An empty vault shows what unlock adds whatever the payload.
+        for (int n : {0, 10'000, 100'000}) {
             if (n == 100'000 && !normal) continue;  // the target at 100,000 is at normal only
             const fs::path path = unlock_file(level, n);
             vault::VaultState state;
@@ -522,8 +534,13 @@ void print_paired() {
             }
             const double ratio = median_of(ratios);
             const double target = n == 100'000 ? 1.10 : 1.03;
-            std::printf("%-8s %8d %6d %10.1f %10.1f %13.3f %10.3f\n", level, n, pairs, median_of(unlocks),
-                        median_of(derives), ratio, ratio / target);
+            std::printf("%-8s %8d %6d %10.1f %10.1f %13.3f", level, n, pairs, median_of(unlocks),
+                        median_of(derives), ratio);
+            if (n == 0) {
+                std::printf(" %10s\n", "-");
+            } else {
+                std::printf(" %10.3f\n", ratio / target);
+            }
         }
     }
 }

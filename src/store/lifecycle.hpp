@@ -110,7 +110,10 @@ auto StoreState<Kind>::try_unlock(const Locator& where, std::string_view passwor
             std::string().swap(*bytes);
             std::string().swap(file->data_ct);
         }
-        if (sealed && beside && sealed->ciphertext.size() >= crewed_open_from) crew.emplace(crew_helpers);
+        if (sealed && beside && sealed->ciphertext.size() >= crewed_open_from) {
+            crew.emplace(crew_helpers);
+            if (crew->helpers() != 0) sealed->make_room();
+        }
         // The records read from the payload take about twice its size; the
         // first touch of fresh pages is most of their cost, paid here while
         // the key derives rather than after.

@@ -15,6 +15,7 @@
 
 #include "common/atomic_file.hpp"
 #include "common/base64.hpp"
+#include "common/heap.hpp"
 #include "common/json.hpp"
 #include "common/result.hpp"
 #include "common/secret.hpp"
@@ -29,10 +30,12 @@
 namespace orv::store {
 
 // The payload's nonce and ciphertext out of their Base64; nullopt: Corrupt.
-// The ciphertext is decrypted where it lies, so it is wiped when dropped.
+// Alone the ciphertext is decrypted where it lies; a crew decrypts it into
+// `plaintext`. Both are wiped when dropped.
 struct SealedData {
     std::vector<std::uint8_t> nonce;
     std::vector<std::uint8_t> ciphertext;
+    std::vector<std::uint8_t> plaintext;
 
     SealedData(std::vector<std::uint8_t> n, std::vector<std::uint8_t> c)
         : nonce(std::move(n)), ciphertext(std::move(c)) {}
@@ -40,7 +43,19 @@ struct SealedData {
     SealedData& operator=(SealedData&&) noexcept = default;
     SealedData(const SealedData&) = delete;
     SealedData& operator=(const SealedData&) = delete;
-    ~SealedData() { wipe(ciphertext); }
+    ~SealedData() {
+        wipe(ciphertext);
+        wipe(plaintext);
+    }
+
+    // Maps and writes `plaintext`'s megabytes now, while the key derives,
+    // so that a crew's decryption into it faults in no page after.
+    void make_room() {
+        if (ciphertext.size() < aead_tag_size) return;
+        plaintext.reserve(ciphertext.size() - aead_tag_size);
+        advise_huge_pages(plaintext.data(), plaintext.capacity());
+        plaintext.resize(ciphertext.size() - aead_tag_size);
+    }
 };
 template <class Kind>
 std::optional<SealedData> decode_data(const FileV2<Kind>& file) {
@@ -54,8 +69,8 @@ std::optional<SealedData> decode_data(const FileV2<Kind>& file) {
 // Payloads from this size on are decrypted on several cores when unlock
 // could start helpers while the key derived.
 inline constexpr std::size_t crewed_open_from = 8 * DecryptCrew::default_piece_size;
-// The tag's pass over the ciphertext bounds the whole; two helpers decrypting
-// behind it keep pace with it.
+// One checks the tag while the other and the caller decrypt, which is done
+// well before the tag's pass; a third helper measured no faster.
 inline constexpr std::size_t crew_helpers = 2;
 
 // Builds the open store from a parsed layout-2 file, its payload as
@@ -77,15 +92,27 @@ Result<OpenStore<Kind>, typename Kind::Error> open_sealed(const FileV2<Kind>& fi
         if (!recovery_wrap) return Err{E::Corrupt};
     }
     if (!sealed) return Err{E::Corrupt};
-    // No second buffer of megabytes to fault in while the user waits.
+    const auto read = [](std::span<const std::uint8_t> plain) {
+        return parse_payload<Kind>({reinterpret_cast<const char*>(plain.data()), plain.size()});
+    };
+    std::optional<typename Kind::Payload> payload;
+    Result<std::size_t, CryptoError> plain_size(Err{CryptoError::Decrypt});
     auto& buffer = sealed->ciphertext;
-    auto plain_size = crew != nullptr ? crew->decrypt_in_place(key, sealed->nonce, buffer)
-                                      : decrypt_in_place(key, sealed->nonce, buffer);
-    if (!plain_size) return Err{E::WrongPassword};
-    auto payload = parse_payload<Kind>({reinterpret_cast<const char*>(buffer.data()), plain_size.value()});
-    wipe(buffer);
+    if (crew != nullptr && sealed->plaintext.size() + aead_tag_size == buffer.size()) {
+        // Read beside the tag's check; dropped below when the tag fails.
+        plain_size = crew->open(key, sealed->nonce, buffer, sealed->plaintext,
+                                [&](std::span<const std::uint8_t> plain) { payload = read(plain); });
+        wipe(sealed->plaintext);
+        std::vector<std::uint8_t>().swap(sealed->plaintext);
+    } else {
+        // No second buffer of megabytes to fault in while the user waits.
+        plain_size = decrypt_in_place(key, sealed->nonce, buffer);
+        if (plain_size) payload = read(std::span<const std::uint8_t>(buffer.data(), plain_size.value()));
+        wipe(buffer);
+    }
     // Given back wiped, so the megabytes are not wiped a second time when `sealed` goes.
     std::vector<std::uint8_t>().swap(buffer);
+    if (!plain_size) return Err{E::WrongPassword};
     if (!payload) return Err{E::Corrupt};
 
     OpenStore<Kind> open;

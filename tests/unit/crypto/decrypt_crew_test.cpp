@@ -25,6 +25,32 @@ bool all_zero(const std::vector<std::uint8_t>& bytes, std::size_t n) {
                        [](std::uint8_t b) { return b == 0; });
 }
 
+// One open into a fresh buffer, with what `read` was handed and how often.
+struct Opened {
+    Result<std::size_t, CryptoError> size{Err{CryptoError::Decrypt}};
+    std::vector<std::uint8_t> out;
+    std::vector<std::uint8_t> read;
+    int reads = 0;
+};
+
+Opened open_with(DecryptCrew& crew, const SecretBytes& key, std::span<const std::uint8_t> n,
+                 std::span<const std::uint8_t> sealed, std::span<const std::uint8_t> a = {},
+                 std::size_t out_size = SIZE_MAX) {
+    Opened o;
+    o.out.assign(out_size != SIZE_MAX            ? out_size
+                 : sealed.size() < aead_tag_size ? 0
+                                                 : sealed.size() - aead_tag_size,
+                 0x5a);
+    o.size = crew.open(
+        key, n, sealed, o.out,
+        [&](std::span<const std::uint8_t> plain) {
+            o.read.assign(plain.begin(), plain.end());
+            ++o.reads;
+        },
+        a);
+    return o;
+}
+
 TEST(DecryptCrew, HelpersAreCappedByTheCoresToRunOn) {
     for (std::size_t asked : {0u, 1u, 2u, 64u}) {
         DecryptCrew crew(asked);
@@ -59,12 +85,14 @@ TEST(DecryptCrew, OpensWhatLibsodiumSealsForEverySizePieceAndCrew) {
                     SCOPED_TRACE(std::to_string(size) + " bytes, pieces of " + std::to_string(c.piece) + ", " +
                                  std::to_string(helpers) + " helpers" + (with_ad ? ", with data" : ""));
                     DecryptCrew crew(helpers, c.piece);
-                    auto buffer = *sealed;
-                    auto plain = crew.decrypt_in_place(key, nonce, buffer, a);
-                    ASSERT_TRUE(plain);
-                    ASSERT_EQ(plain.value(), size);
-                    EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(size),
-                                           expected->raw().begin(), expected->raw().end()));
+                    const Opened o = open_with(crew, key, nonce, *sealed, a);
+                    ASSERT_TRUE(o.size);
+                    ASSERT_EQ(o.size.value(), size);
+                    EXPECT_EQ(o.reads, 1);
+                    EXPECT_TRUE(
+                        std::equal(o.read.begin(), o.read.end(), expected->raw().begin(), expected->raw().end()));
+                    EXPECT_TRUE(
+                        std::equal(o.out.begin(), o.out.end(), expected->raw().begin(), expected->raw().end()));
                 }
             }
         }
@@ -100,17 +128,21 @@ TEST(DecryptCrew, RefusesAnyChangeAndWipesWhatItDecrypted) {
         {"another nonce", SIZE_MAX, &key, &other_nonce, &ad},
     };
     for (const Case& c : cases) {
-        for (std::size_t helpers : {0u, 2u}) {
+        for (std::size_t helpers : {0u, 1u, 2u}) {
             SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(helpers) + " helpers");
-            auto buffer = *sealed;
-            if (c.flipped != SIZE_MAX) buffer[c.flipped] ^= 0x01;
+            auto sealed_copy = *sealed;
+            if (c.flipped != SIZE_MAX) sealed_copy[c.flipped] ^= 0x01;
             DecryptCrew crew(helpers, 1024);
             const std::span<const std::uint8_t> a =
                 c.ad ? std::span<const std::uint8_t>(*c.ad) : std::span<const std::uint8_t>();
-            auto plain = crew.decrypt_in_place(*c.key, *c.nonce, buffer, a);
-            ASSERT_FALSE(plain);
-            EXPECT_EQ(plain.error(), CryptoError::Decrypt);
-            EXPECT_TRUE(all_zero(buffer, size));
+            const Opened o = open_with(crew, *c.key, *c.nonce, sealed_copy, a);
+            ASSERT_FALSE(o.size);
+            EXPECT_EQ(o.size.error(), CryptoError::Decrypt);
+            EXPECT_TRUE(all_zero(o.out, size));
+            // Alone the tag comes first; a crew reads beside it.
+            if (crew.helpers() == 0) {
+                EXPECT_EQ(o.reads, 0);
+            }
         }
     }
 }
@@ -121,40 +153,62 @@ TEST(DecryptCrew, RefusesMalformedInputsLeavingTheBuffer) {
     ASSERT_TRUE(sealed);
     SecretBytes short_key(aead_key_size - 1);
     const std::vector<std::uint8_t> short_nonce(nonce.begin(), nonce.end() - 1);
-    std::vector<std::uint8_t> short_buffer(aead_tag_size - 1, 0x33);
+    const std::vector<std::uint8_t> short_sealed(aead_tag_size - 1, 0x33);
     struct Case {
         const char* what;
         const SecretBytes& key;
         const std::vector<std::uint8_t>& nonce;
-        std::vector<std::uint8_t> buffer;
+        const std::vector<std::uint8_t>& sealed;
+        std::size_t out_size;
     };
     const Case cases[] = {
-        {"short key", short_key, nonce, *sealed},
-        {"short nonce", key, short_nonce, *sealed},
-        {"shorter than a tag", key, nonce, short_buffer},
+        {"short key", short_key, nonce, *sealed, 100},
+        {"short nonce", key, short_nonce, *sealed, 100},
+        {"shorter than a tag", key, nonce, short_sealed, 100},
+        {"no room for the plaintext", key, nonce, *sealed, 99},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DecryptCrew crew(2, 64);
-        auto buffer = c.buffer;
-        auto plain = crew.decrypt_in_place(c.key, c.nonce, buffer);
+        const Opened o = open_with(crew, c.key, c.nonce, c.sealed, {}, c.out_size);
+        ASSERT_FALSE(o.size);
+        EXPECT_EQ(o.size.error(), CryptoError::Decrypt);
+        EXPECT_EQ(o.reads, 0);
+        EXPECT_EQ(o.out, std::vector<std::uint8_t>(c.out_size, 0x5a));
+    }
+    // Decrypting over the ciphertext would feed the tag plaintext.
+    for (const std::size_t shift : {0u, 1u, 115u}) {
+        SCOPED_TRACE("output overlapping the input by " + std::to_string(shift));
+        DecryptCrew crew(2, 64);
+        std::vector<std::uint8_t> both(*sealed);
+        both.resize(sealed->size() + shift + 100);
+        const std::vector<std::uint8_t> before = both;
+        int reads = 0;
+        auto plain = crew.open(key, nonce, std::span<const std::uint8_t>(both.data(), sealed->size()),
+                               std::span<std::uint8_t>(both.data() + shift, 100),
+                               [&](std::span<const std::uint8_t>) { ++reads; });
         ASSERT_FALSE(plain);
-        EXPECT_EQ(plain.error(), CryptoError::Decrypt);
-        EXPECT_EQ(buffer, c.buffer);
+        EXPECT_EQ(reads, 0);
+        EXPECT_EQ(both, before);
     }
 }
 
-TEST(DecryptCrew, LaterCallsStillOpenOnceTheHelpersAreSpent) {
+TEST(DecryptCrew, LaterCallsStillOpenAloneOnceTheHelpersAreSpent) {
     const auto key = test::random_aead_key();
     DecryptCrew crew(2, 256);
     for (std::size_t size : {5000u, 0u, 777u, 5000u}) {
         SCOPED_TRACE(size);
         const auto m = test::patterned(size);
-        auto buffer = *detail::xchacha_seal(key, nonce, {}, m);
-        auto plain = crew.decrypt_in_place(key, nonce, buffer);
-        ASSERT_TRUE(plain);
-        buffer.resize(plain.value());
-        EXPECT_EQ(buffer, m);
+        const auto sealed = *detail::xchacha_seal(key, nonce, {}, m);
+        const Opened o = open_with(crew, key, nonce, sealed);
+        ASSERT_TRUE(o.size);
+        EXPECT_EQ(o.read, m);
+        // A forged message is refused before anything reads it.
+        auto forged = sealed;
+        forged.back() ^= 1;
+        const Opened refused = open_with(crew, key, nonce, forged);
+        ASSERT_FALSE(refused.size);
+        EXPECT_EQ(refused.reads, 0);
     }
 }
 

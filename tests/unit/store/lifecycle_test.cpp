@@ -34,6 +34,7 @@ struct VaultStore {
     static constexpr const char* v1_payload = R"({"entries":[],"groups":["G"]})";
     static std::size_t items(const OpenStore<Kind>& open) { return open.groups.size(); }
     static void add_item(OpenStore<Kind>& open) { open.groups.push_back("New"); }
+    static constexpr std::string_view added_text = "\"New\"";
     static void drop_item(OpenStore<Kind>& open) { open.groups.pop_back(); }
 };
 
@@ -43,6 +44,7 @@ struct TotpStore {
         R"({"entries":[{"id":"i","label":"l","issuer":"s","secret":"JBSWY3DP","digits":6,"period":30}]})";
     static std::size_t items(const OpenStore<Kind>& open) { return open.entries.size(); }
     static void add_item(OpenStore<Kind>& open) { open.entries.push_back({"n", "l", "s", "JBSWY3DP", 6, 30}); }
+    static constexpr std::string_view added_text = "\"l\"";
     static void drop_item(OpenStore<Kind>& open) { open.entries.pop_back(); }
 };
 
@@ -349,6 +351,24 @@ TYPED_TEST(Lifecycle, ALargePayloadOpensWholeOrNotAtAll) {
     const auto ct = base64_decode(file->data_ct);
     ASSERT_TRUE(ct);
     ASSERT_GE(ct->size(), crewed_open_from + aead_tag_size);
+    // A letter of a text in the middle, whose case can change with the
+    // payload still readable: the tag alone refuses that one, though the
+    // payload's reading may start before the tag is known.
+    const auto wrap = decode_wrap_fields(file->pw_salt, file->pw_nonce, file->pw_wrap);
+    ASSERT_TRUE(wrap);
+    const auto key = unwrap_key("pw", stored_params(*file), *wrap);
+    ASSERT_TRUE(key);
+    const auto nonce = base64_decode(file->data_nonce);
+    ASSERT_TRUE(nonce);
+    const auto plain = decrypt_blob(key.value(), *nonce, *ct);
+    ASSERT_TRUE(plain);
+    std::string readable(reinterpret_cast<const char*>(plain->data()), plain->size());
+    const std::size_t letter = readable.find(TypeParam::added_text, readable.size() / 2);
+    ASSERT_NE(letter, std::string::npos);
+    readable[letter + 1] ^= 0x20;
+    ASSERT_TRUE(parse_payload<typename TestFixture::Kind>(readable));
+    wipe(readable);
+
     const auto flipped = [&](std::size_t at) {
         auto bytes = *ct;
         bytes[at] ^= 0x20;
@@ -364,6 +384,7 @@ TYPED_TEST(Lifecycle, ALargePayloadOpensWholeOrNotAtAll) {
         {"whole", ours, std::nullopt},
         {"first byte changed", flipped(0), Error::WrongPassword},
         {"a middle byte changed", flipped(ct->size() / 2 + 1), Error::WrongPassword},
+        {"a letter's case changed", flipped(letter + 1), Error::WrongPassword},
         {"last byte before the tag changed", flipped(ct->size() - aead_tag_size - 1), Error::WrongPassword},
         {"tag changed", flipped(ct->size() - 1), Error::WrongPassword},
     };
