@@ -59,10 +59,12 @@ Result<SecretBytes, UnwrapError> unwrap_key_beside(std::string_view password, co
             started.notify_one();
             key.emplace(unwrap_key(password, params, wrap));
             if (derived != nullptr) derived->store(true, std::memory_order_relaxed);
-            wipe_stack();  // the derivation's state, below this frame
             // Nothing of the caller's frame is touched past this point.
             answered->store(true, std::memory_order_release);
             answered->notify_one();
+            // The derivation's state, below this frame, wiped while the caller
+            // goes on: the first touch of this fresh stack's pages is not free.
+            wipe_stack();
         });
     } catch (const std::system_error&) {
     }
