@@ -1,7 +1,11 @@
 #include "platform/linux/host_window.hpp"
 
+#include <JavaScriptCore/JavaScript.h>
+#include <pthread.h>
+
 #include <cstring>
 #include <memory>
+#include <system_error>
 
 #include "common/atomic_file.hpp"
 #include "common/json.hpp"
@@ -66,6 +70,19 @@ HostWindow::HostWindow(const config::AppContext& ctx, const config::WindowSpec& 
         context_ = new_page_context(base.c_str(), cache.c_str());
     } else {
         context_ = new_page_context(nullptr, nullptr);
+    }
+    // The page's first message becomes a script value in this process, and
+    // its first script engine costs the main thread some 15 ms just as the
+    // page starts asking; once one has been made, the next takes 2 ms. Made
+    // and dropped here on a thread, with the engine set up by the context,
+    // while the web process starts.
+    try {
+        warm_engine_ = std::jthread([] {
+            pthread_setname_np(pthread_self(), "orv-warm-js");
+            JSGlobalContextRelease(JSGlobalContextCreate(nullptr));
+        });
+    } catch (const std::system_error&) {
+        // No thread: the first message pays for the engine, as it always could.
     }
     webkit_web_context_register_uri_scheme(context_, page_scheme, &HostWindow::serve, this, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);

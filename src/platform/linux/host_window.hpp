@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "config/app_context.hpp"
 #include "platform/platform.hpp"
@@ -80,6 +81,9 @@ private:
     std::optional<GdkWindowEdge> cursor_edge_;
     // The icon the window shows, by name; empty until one is set.
     std::string icon_;
+    // Makes and drops this process's first script engine (see the constructor);
+    // joined when the window goes.
+    std::jthread warm_engine_;
 };
 
 }  // namespace orv::platform::linux_host
