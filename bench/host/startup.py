@@ -31,7 +31,6 @@ folder, as "base", in each round before this one's (an A/B of two builds).
 """
 import os
 import pathlib
-import re
 import shutil
 import statistics
 import subprocess
@@ -47,18 +46,19 @@ from gi.repository import Gdk, GdkX11  # noqa: E402
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "tests" / "app"))
+sys.path.insert(0, str(ROOT / "bench" / "host"))
 from conftest import BUILD, PROGRAM, FakeWatcher, Home  # noqa: E402
+from xwatch import Watch  # noqa: E402
 
 FLOOR = BUILD / "bench" / "host" / "orvane-floor"
 PAGE = ROOT / "ui" / "index.html"
 PSS_TARGET = 1.05  # the program's PSS to the floor's
-WINDOW_LINE = r'\s*(0x[0-9a-f]+) .*\("[^"]*" "{cls}"\)\s+(\d+)x(\d+)'
 
 
 class Subject:
     def __init__(self, name, argv, window_class, prepare=None):
         self.name, self.argv, self.prepare = name, argv, prepare
-        self.window_line = re.compile(WINDOW_LINE.format(cls=re.escape(window_class)))
+        self.window_class = window_class
         self.results = []
 
 
@@ -106,24 +106,6 @@ def other_webkit_processes(mine):
     return count
 
 
-def find_viewable_window(subject, pid):
-    """The X id and size of the subject's main window once it is viewable, else None."""
-    tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
-    for line in tree.splitlines():
-        m = subject.window_line.match(line)
-        if not m or int(m.group(2)) < 200 or int(m.group(3)) < 200:
-            continue
-        wid = m.group(1)
-        info = subprocess.run(["xwininfo", "-id", wid], capture_output=True, text=True).stdout
-        if "IsViewable" not in info:
-            continue
-        prop = subprocess.run(["xprop", "-id", wid, "_NET_WM_PID"], capture_output=True, text=True).stdout
-        found = re.search(r"= (\d+)", prop)
-        if found and int(found.group(1)) == pid:
-            return int(wid, 16), (int(m.group(2)), int(m.group(3)))
-    return None
-
-
 def is_painted(display, xid):
     """Whether the window's pixels hold more than one colour (sampled on a grid)."""
     window = GdkX11.X11Window.foreign_new_for_display(display, xid)
@@ -166,7 +148,7 @@ def keep_smaps(subject, procs, folder):
             pass
 
 
-def one_run(subject, display, watcher, settle, smaps):
+def one_run(subject, display, watch, watcher, settle, smaps):
     home = Home(tempfile.mkdtemp(prefix="orv-bench-"))
     home.env.pop("NO_AT_BRIDGE", None)  # the user's environment, not the tests'
     if subject.prepare:
@@ -176,7 +158,8 @@ def one_run(subject, display, watcher, settle, smaps):
         start = time.monotonic()
         proc = subprocess.Popen(subject.argv, env=home.env, cwd=home.cwd, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
-        xid, size = poll(lambda: find_viewable_window(subject, proc.pid), 60, f"the window of {subject.name}")
+        xid, size = poll(lambda: watch.viewable_window(subject.window_class, proc.pid), 60,
+                         f"the window of {subject.name}")
         shown = time.monotonic()
         poll(lambda: is_painted(display, xid), 15, f"the first paint of {subject.name}")
         painted = time.monotonic()
@@ -266,6 +249,7 @@ def main():
     if os.geteuid() != 0:
         print("not root: the program's PSS cannot be read (it is not dumpable)", file=sys.stderr)
     watcher = FakeWatcher()
+    watch = Watch()
 
     program = Subject("program", [str(PROGRAM)], "Notes.Desktop.App",
                       lambda home: home.write_settings(autostart_initialized=True))  # a later start, as most are
@@ -285,7 +269,8 @@ def main():
             if s in floor_page:
                 w, h = (base or program).results[0]["size"]
                 s.argv = [str(FLOOR), str(w), str(h), *floor_page[s]]
-            r = one_run(s, display, watcher, settle, os.environ.get("ORVANE_BENCH_SMAPS") if i == runs - 1 else None)
+            smaps = os.environ.get("ORVANE_BENCH_SMAPS") if i == runs - 1 else None
+            r = one_run(s, display, watch, watcher, settle, smaps)
             s.results.append(r)
             line = (f"run {i + 1} {s.name:10}: shown {r['shown']:5.0f} ms, painted {r['painted']:5.0f} ms, PSS {r['pss']:6.1f} MB"
                     f", anonymous {r['anon']:5.1f} MB")
