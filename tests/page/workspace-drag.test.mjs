@@ -83,6 +83,15 @@ function drag(page, from, to, stop = false) {
 // The list is rebuilt by the refresh that follows a drop.
 const redrawn = (page) =>
   until(() => page.evaluate(() => !document.querySelector('#entry-list > [data-stale]')), 'the refresh');
+// A refresh sends the window's icon without waiting for it, so the icon can
+// reach the relay after the list is drawn: what a drop sends is counted from
+// the moment the calls have stopped.
+const quiet = async (relay) => {
+  for (let seen = -1; relay.names().length !== seen;) {
+    seen = relay.names().length;
+    await new Promise((r) => setTimeout(r, 200));
+  }
+};
 const sent = (relay, name) =>
   relay
     .calls()
@@ -142,6 +151,7 @@ describe('entry drops', () => {
         '  a2',
         'G E 0',
       ]);
+      await quiet(relay);
       const mark = relay.names().length;
       await drag(page, 'b1', 'b1');
       await drag(page, 'b1', 'G:fav');
@@ -195,6 +205,7 @@ describe('group drops', () => {
           'drawn',
         );
       }
+      await quiet(relay);
       const mark = relay.names().length;
       await drag(page, 'G:B', 'G:B');
       await new Promise((r) => setTimeout(r, 300));
