@@ -151,12 +151,13 @@ describe('the last row of 10,000', () => {
       await page.locator('#detail-edit').waitFor({ state: 'hidden' });
 
       // Clearing the search keeps the selected row in view, at the end of the list.
+      // The search's result holds the row in view too until the next frame redraws the whole list.
       await page.fill('#search', '');
       await until(
         () =>
           page.evaluate((id) => {
             const row = document.querySelector(`#entry-list .entry.is-selected[data-id="${id}"]`);
-            if (!row) return false;
+            if (!row || document.querySelectorAll('#entry-list > li:not([hidden])').length <= 2) return false;
             const r = row.getBoundingClientRect();
             const l = document.getElementById('entry-list').getBoundingClientRect();
             return r.top >= l.top && r.bottom <= l.bottom;
